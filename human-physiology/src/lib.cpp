@@ -1,0 +1,1 @@
+#include "hp/lib.h"

@@ -558,6 +558,31 @@ std::optional<PyValue> py_dict_lookup_str(const PyValue& dict, std::string_view 
 void py_dict_put(const PyValue& dict, PyValue key, PyValue value);
 
 // ---------------------------------------------------------------------------
+// Text forms
+
+// What str() gives.
+std::string py_str(const PyValue& v);
+// What repr() gives; never fails (a BigInt beyond 4300 digits prints as
+// "<int of {} bits>").
+std::string py_repr(const PyValue& v);
+// Shortest text of a double that reads back to the same double ("0.1",
+// "1e+16", "1234.0", "nan", "-inf").
+std::string float_repr(double x);
+// A quoted text with escapes, as repr() of a str.
+std::string str_repr(std::string_view s);
+std::string i64_to_text(std::int64_t n);
+// Decimal text of a big integer, refused beyond 4300 digits with CPython's
+// Value error.
+PyRes<std::string> int_text_limited(const mpz_class& n);
+// Appends the decimal text of a big integer (no digit limit).
+void fmt_bigint(std::string& out, const mpz_class& n);
+// The text of one part of a complex number: float_repr without a final ".0".
+std::string complex_part_text(double x);
+// py_repr of each item.
+std::vector<std::string> repr_each(std::span<const PyValue> items);
+inline constexpr std::size_t kMaxIntStrDigits = 4300;
+
+// ---------------------------------------------------------------------------
 // Per-thread work limit: advanced by + - * / < <=.
 
 struct WorkLimit {

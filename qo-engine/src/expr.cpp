@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "qo/floattext.h"
+#include "qo/py.h"
 
-// STAND-INS until qo/pymath.h and qo/py.h land: the runtime's float kernels
-// and repr forms.
+// STAND-INS until qo/pymath.h lands: the runtime's float kernels.
 namespace qo {
 namespace {
 inline double k_exp(double x) { return std::exp(x); }
@@ -23,69 +23,6 @@ inline double k_sinh(double x) { return std::sinh(x); }
 inline double k_cosh(double x) { return std::cosh(x); }
 inline double k_tanh(double x) { return std::tanh(x); }
 
-std::string k_float_repr(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  ShortestDigits sd = shortest_digits(x);
-  std::string out = std::signbit(x) ? "-" : "";
-  const std::string& d = sd.digits;
-  int e = sd.exponent;
-  if (e >= -4 && e < 16) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += d;
-    } else if (static_cast<int>(d.size()) <= e + 1) {
-      out += d;
-      out.append(static_cast<std::size_t>(e + 1 - static_cast<int>(d.size())), '0');
-      out += ".0";
-    } else {
-      out += d.substr(0, static_cast<std::size_t>(e + 1));
-      out += '.';
-      out += d.substr(static_cast<std::size_t>(e + 1));
-    }
-    return out;
-  }
-  out += d[0];
-  if (d.size() > 1) {
-    out += '.';
-    out += d.substr(1);
-  }
-  out += e < 0 ? "e-" : "e+";
-  int ae = e < 0 ? -e : e;
-  if (ae < 10) out += '0';
-  out += std::to_string(ae);
-  return out;
-}
-
-std::string k_str_repr(std::string_view s) {
-  bool has_single = s.find('\'') != std::string_view::npos;
-  bool has_double = s.find('"') != std::string_view::npos;
-  char q = (has_single && !has_double) ? '"' : '\'';
-  std::string out(1, q);
-  static const char* hex = "0123456789abcdef";
-  for (unsigned char c : s) {
-    if (c == static_cast<unsigned char>(q) || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += q;
-  return out;
-}
 }  // namespace
 }  // namespace qo
 
@@ -896,10 +833,10 @@ void write_values_text(std::string& out, const Json& v) {
       }
       auto d = parse_decimal(t);
       double x = (d && !std::isinf(*d)) ? *d : std::numeric_limits<double>::quiet_NaN();
-      out += k_float_repr(x);
+      out += float_repr(x);
       return;
     }
-    case Json::Type::String: out += k_str_repr(v.as_string()); return;
+    case Json::Type::String: out += str_repr(v.as_string()); return;
     case Json::Type::Array: {
       out += '[';
       bool first = true;
@@ -917,7 +854,7 @@ void write_values_text(std::string& out, const Json& v) {
       for (const auto& [key, val] : v.members()) {
         if (!first) out += ", ";
         first = false;
-        out += k_str_repr(key);
+        out += str_repr(key);
         out += ": ";
         write_values_text(out, val);
       }
@@ -935,7 +872,7 @@ std::string values_text(const Json& value) {
 }
 
 std::string map_entry_text(std::string_view key, const Json& value) {
-  return k_str_repr(key) + ": " + values_text(value);
+  return str_repr(key) + ": " + values_text(value);
 }
 
 }  // namespace qo

@@ -9,22 +9,7 @@
 
 #include "qo/floattext.h"
 #include "qo/py.h"
-
-// STAND-INS until qo/pymath.h lands: the runtime's float kernels.
-namespace qo {
-namespace {
-inline double k_exp(double x) { return std::exp(x); }
-inline double k_log(double x) { return std::log(x); }
-inline double k_pow(double x, double y) { return std::pow(x, y); }
-inline double k_expm1(double x) { return std::expm1(x); }
-inline double k_log1p(double x) { return std::log1p(x); }
-inline double k_log10(double x) { return std::log10(x); }
-inline double k_sinh(double x) { return std::sinh(x); }
-inline double k_cosh(double x) { return std::cosh(x); }
-inline double k_tanh(double x) { return std::tanh(x); }
-
-}  // namespace
-}  // namespace qo
+#include "qo/pymath.h"
 
 namespace qo {
 namespace {
@@ -326,24 +311,24 @@ double cx_abs(Cx z) {
 }
 
 Cx cx_log(Cx z) {
-  if (z.re > 0 && z.im == 0) return {k_log(z.re), 0.0};
-  return {k_log(cx_abs(z)), std::atan2(z.im, z.re)};
+  if (z.re > 0 && z.im == 0) return {math_log(z.re), 0.0};
+  return {math_log(cx_abs(z)), std::atan2(z.im, z.re)};
 }
 
 Cx cx_exp(Cx z) {
-  if (z.im == 0) return {k_exp(z.re), 0.0};
-  double ea = k_exp(z.re);
+  if (z.im == 0) return {math_exp(z.re), 0.0};
+  double ea = math_exp(z.re);
   return {ea * std::cos(z.im), ea * std::sin(z.im)};
 }
 
 Cx cx_sin(Cx z) {
   if (z.im == 0) return {std::sin(z.re), 0.0};
-  return {std::sin(z.re) * k_cosh(z.im), std::cos(z.re) * k_sinh(z.im)};
+  return {std::sin(z.re) * math_cosh(z.im), std::cos(z.re) * math_sinh(z.im)};
 }
 
 Cx cx_cos(Cx z) {
   if (z.im == 0) return {std::cos(z.re), 0.0};
-  return {std::cos(z.re) * k_cosh(z.im), -std::sin(z.re) * k_sinh(z.im)};
+  return {std::cos(z.re) * math_cosh(z.im), -std::sin(z.re) * math_sinh(z.im)};
 }
 
 namespace {
@@ -371,16 +356,16 @@ Cx cx_acos(Cx z) {
 Cx cx_pow(Cx z, Cx w) {
   double a = z.re, b = z.im, c = w.re, d = w.im;
   if (b == 0 && d == 0) {
-    if (a > 0 || is_whole(c)) return {k_pow(a, c), 0.0};
+    if (a > 0 || is_whole(c)) return {math_pow(a, c), 0.0};
     if (a == 0) return {c > 0 ? 0.0 : std::numeric_limits<double>::infinity(), 0.0};
   } else if (b == 0 && a == 0) {
     return {c > 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN(), 0.0};
   }
   Cx l = cx_log(z);
-  if (d == 0 && l.im == 0) return {k_exp(c * l.re), 0.0};
+  if (d == 0 && l.im == 0) return {math_exp(c * l.re), 0.0};
   double p = c * l.re - d * l.im;
   double q = c * l.im + d * l.re;
-  double r = k_exp(p);
+  double r = math_exp(p);
   if (q == 0) return {r, 0.0};
   return {r * std::cos(q), r * std::sin(q)};
 }
@@ -408,17 +393,17 @@ TextResult<double> lambert_w(double x, bool lower) {
     w = series(q);
   } else if (!lower) {
     if (x < 3) {
-      w = k_log(1 + x);
+      w = math_log(1 + x);
     } else {
-      double l1 = k_log(x), l2 = k_log(l1);
+      double l1 = math_log(x), l2 = math_log(l1);
       w = (l1 - l2) + l2 / l1;
     }
   } else {
-    double l1 = k_log(-x), l2 = k_log(-l1);
+    double l1 = math_log(-x), l2 = math_log(-l1);
     w = (l1 - l2) + l2 / l1;
   }
   for (int round = 0; round < 64; ++round) {
-    double ew = k_exp(w);
+    double ew = math_exp(w);
     double f = w * ew - x;
     double d = ew * (w + 1) - (w + 2) * f / (2 * (w + 1));
     if (d == 0 || !std::isfinite(d)) break;
@@ -426,7 +411,7 @@ TextResult<double> lambert_w(double x, bool lower) {
     w = w - delta;
     if (std::fabs(delta) <= (std::fabs(w) + 1) * 8.881784197001252e-16) return w;
   }
-  if (std::isfinite(w) && std::fabs(w * k_exp(w) - x) <= std::max(std::fabs(x), 1e-300) * 1e-13) return w;
+  if (std::isfinite(w) && std::fabs(w * math_exp(w) - x) <= std::max(std::fabs(x), 1e-300) * 1e-13) return w;
   return TextError{"LambertW did not converge"};
 }
 
@@ -464,7 +449,7 @@ TextResult<Cx> eval_function(const ExprNode& node, const ExprValues& values) {
     if (!base) return base;
     auto e = eval_expr(arg.exponent(), values);
     if (!e) return e;
-    if (base->re > 0 && base->im == 0 && e->im == 0) return Cx{e->re * k_log(base->re), 0.0};
+    if (base->re > 0 && base->im == 0 && e->im == 0) return Cx{e->re * math_log(base->re), 0.0};
     return cx_log(cx_pow(*base, *e));
   }
   auto zr = eval_expr(arg, values);
@@ -482,16 +467,16 @@ TextResult<Cx> eval_function(const ExprNode& node, const ExprValues& values) {
       return Cx{std::atan(a), 0.0};
     case ExprFunc::Exp: return cx_exp(z);
     case ExprFunc::Expm1:
-      if (b == 0) return Cx{k_expm1(a), 0.0};
+      if (b == 0) return Cx{math_expm1(a), 0.0};
       return cx_add(cx_exp(z), {-1.0, 0.0});
     case ExprFunc::Log: return cx_log(z);
     case ExprFunc::Log1p:
-      if (b == 0 && a > -1) return Cx{k_log1p(a), 0.0};
+      if (b == 0 && a > -1) return Cx{math_log1p(a), 0.0};
       return cx_log({1 + a, b});
     case ExprFunc::Abs: return Cx{cx_abs(z), 0.0};
-    case ExprFunc::Sinh: return Cx{k_sinh(a), 0.0};
-    case ExprFunc::Cosh: return Cx{k_cosh(a), 0.0};
-    case ExprFunc::Tanh: return Cx{k_tanh(a), 0.0};
+    case ExprFunc::Sinh: return Cx{math_sinh(a), 0.0};
+    case ExprFunc::Cosh: return Cx{math_cosh(a), 0.0};
+    case ExprFunc::Tanh: return Cx{math_tanh(a), 0.0};
     case ExprFunc::LambertW:
     case ExprFunc::LambertWm1: {
       if (std::fabs(b) > std::max(std::fabs(a), 1.0) * 1e-12) return TextError{"LambertW of a complex number"};
@@ -559,15 +544,15 @@ double function_k(ExprFunc f, Cx arg, Cx w, double& cap, double ea) {
       return 1 / std::max(std::sqrt(std::fabs(1 - a * a)), kTiny);
     case ExprFunc::Atan: return 1 / (a * a + 1);
     case ExprFunc::Exp: return aw;
-    case ExprFunc::Expm1: return std::max(aw + 1, k_exp(a));
+    case ExprFunc::Expm1: return std::max(aw + 1, math_exp(a));
     case ExprFunc::Log: return 1 / cx_abs(arg);
     case ExprFunc::Log1p: return 1 / std::max(std::fabs(a + 1), kTiny);
     case ExprFunc::Sinh:
-    case ExprFunc::Cosh: return k_cosh(a);
+    case ExprFunc::Cosh: return math_cosh(a);
     case ExprFunc::LambertW:
     case ExprFunc::LambertWm1:
       cap = std::sqrt(5.43656365691809 * ea);
-      return 1 / std::max(std::fabs((w.re + 1) * k_exp(w.re)), kTiny);
+      return 1 / std::max(std::fabs((w.re + 1) * math_exp(w.re)), kTiny);
   }
   return 1.0;
 }
@@ -636,8 +621,8 @@ TextResult<BoundedValue> eval_formula(const ExprNode& node, const ExprValues& va
       if (x->value.re < 0 && mb <= b->bound) return BoundedValue{pv, std::numeric_limits<double>::infinity()};
       double mp = cx_abs(pv);
       double bound = mp * kU;
-      if (mb > 0) bound += (x->bound * std::fabs(k_log(mb)) + b->bound * cx_abs(x->value) / mb) * mp;
-      if (mb == 0 && b->bound > 0) bound += k_pow(b->bound, std::max(x->value.re, 0.0));
+      if (mb > 0) bound += (x->bound * std::fabs(math_log(mb)) + b->bound * cx_abs(x->value) / mb) * mp;
+      if (mb == 0 && b->bound > 0) bound += math_pow(b->bound, std::max(x->value.re, 0.0));
       return BoundedValue{pv, bound};
     }
     case ExprNode::Kind::Function: {
@@ -670,7 +655,7 @@ std::optional<double> leaf_log10_magnitude(const ExprNode& node, const ExprValue
   if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) return std::nullopt;
   double m = cx_abs(*v);
   if (!(m > 0)) return std::nullopt;
-  return k_log10(m);
+  return math_log10(m);
 }
 
 namespace {

@@ -1,0 +1,426 @@
+#include "qo/pyre.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qo::PatternRef;
+using qo::RegexFailure;
+
+PatternRef prepared(std::string_view pattern, std::uint32_t flags = 0) {
+  auto r = qo::regex_prepare(pattern, flags);
+  if (auto* f = std::get_if<RegexFailure>(&r)) {
+    ADD_FAILURE() << "compile of " << pattern << " failed: " << f->text;
+    return PatternRef();
+  }
+  return std::get<PatternRef>(r);
+}
+
+std::string failure_text(const auto& result) {
+  if (auto* f = std::get_if<RegexFailure>(&result)) return f->text;
+  return "(no failure)";
+}
+
+// Group spans as character indices, "s,e" per group joined by blanks.
+std::string span_text(std::string_view text, const std::optional<qo::RegexSpans>& spans) {
+  if (!spans) return "None";
+  std::string out;
+  for (const qo::RegexSpan& s : *spans) {
+    if (!out.empty()) out += ' ';
+    if (!s.participated) {
+      out += "-1,-1";
+      continue;
+    }
+    out += std::to_string(qo::regex_char_index(text, s.start)) + "," + std::to_string(qo::regex_char_index(text, s.end));
+  }
+  return out;
+}
+
+TEST(RegexTranslate, PythonSyntaxToEngineSyntax) {
+  struct Case {
+    const char* python;
+    const char* engine;
+  };
+  const Case cases[] = {
+      {"a\\Z", "a\\z"},
+      {"[\\Z]", "[\\Z]"},
+      {"[]a]", "[\\]a]"},
+      {"[^]a]", "[^\\]a]"},
+      {"[a[b]", "[a\\[b]"},
+      {"x{,3}", "x{0,3}"},
+      {"x{2,}", "x{2,}"},
+      {"x{2,3}", "x{2,3}"},
+      {"x{}", "x\\{\\}"},
+      {"x{,}", "x\\{,\\}"},
+      {"x{a}", "x\\{a\\}"},
+      {"x{2", "x\\{2"},
+      {"x{2}y}", "x{2}y\\}"},
+      {"a$", "a(?:\\z|(?=\\n\\z))"},
+      {"[$]", "[$]"},
+      {"\\$", "\\$"},
+      {"(?P<n>a)(?P=n)\\d", "(?P<n>a)(?P=n)\\d"},
+      {"é{2}", "é{2}"},
+      // An inline MULTILINE flag leaves "$" to the engine, whose "$" follows
+      // the flag where it applies.
+      {"(?m)a$", "(?m)a$"},
+      {"(?im:a$)|b$", "(?im:a$)|b$"},
+      {"[(?m)]a$", "[(?m)]a(?:\\z|(?=\\n\\z))"},
+  };
+  for (const Case& c : cases) {
+    auto r = qo::translate_pattern(c.python, 0);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.python;
+    EXPECT_EQ(std::get<std::string>(r), c.engine) << c.python;
+  }
+  auto m = qo::translate_pattern("a$", qo::RE_MULTILINE);
+  EXPECT_EQ(std::get<std::string>(m), "a$");
+}
+
+TEST(RegexTranslate, TrailingBackslashIsBadEscape) {
+  for (const char* p : {"abc\\", "\\", "[a\\"}) {
+    auto r = qo::translate_pattern(p, 0);
+    EXPECT_EQ(failure_text(r), "\nre.error: bad escape (end of pattern)") << p;
+    EXPECT_EQ(failure_text(qo::regex_prepare(p, 0)), "\nre.error: bad escape (end of pattern)") << p;
+  }
+  // An escaped backslash at the end is fine.
+  EXPECT_TRUE(std::holds_alternative<std::string>(qo::translate_pattern("a\\\\", 0)));
+}
+
+TEST(RegexCompile, FlagsPrefixAndRefusedBits) {
+  EXPECT_EQ(qo::re_flag_prefix(0), "");
+  EXPECT_EQ(qo::re_flag_prefix(qo::RE_VERBOSE | qo::RE_IGNORECASE | qo::RE_DOTALL | qo::RE_MULTILINE), "(?imsx)");
+  EXPECT_EQ(qo::re_flag_prefix(qo::RE_DOTALL), "(?s)");
+  auto bad = qo::regex_prepare("a", 2 | 4);
+  ASSERT_TRUE(std::holds_alternative<RegexFailure>(bad));
+  EXPECT_EQ(std::get<RegexFailure>(bad).kind, RegexFailure::Kind::Unsupported);
+  EXPECT_EQ(std::get<RegexFailure>(bad).text, "re flags 6");
+  PatternRef ci = prepared("straSSe$", qo::RE_IGNORECASE | qo::RE_MULTILINE);
+  auto m = qo::regex_exec(*ci, qo::ReMode::Search, "STRASSE\nx", 0);
+  EXPECT_EQ(span_text("STRASSE\nx", std::get<std::optional<qo::RegexSpans>>(m)), "0,7");
+  // A trailing comment in verbose mode must not swallow the anchoring wrappers.
+  PatternRef verbose = prepared("a b  # trailing comment", qo::RE_VERBOSE);
+  for (qo::ReMode mode : {qo::ReMode::Match, qo::ReMode::Fullmatch}) {
+    auto v = qo::regex_exec(*verbose, mode, "ab", 0);
+    EXPECT_EQ(span_text("ab", std::get<std::optional<qo::RegexSpans>>(v)), "0,2");
+  }
+  auto late = qo::regex_exec(*verbose, qo::ReMode::Fullmatch, "xab", 1);
+  EXPECT_EQ(span_text("xab", std::get<std::optional<qo::RegexSpans>>(late)), "1,3");
+}
+
+TEST(RegexCompile, EngineErrorsBecomeReErrors) {
+  for (const char* p : {"(a", "a)", "[a", "*a", "a{3,2}", "(?P<1>a)", "\\C"}) {
+    auto r = qo::regex_prepare(p, 0);
+    ASSERT_TRUE(std::holds_alternative<RegexFailure>(r)) << p;
+    const RegexFailure& f = std::get<RegexFailure>(r);
+    EXPECT_EQ(f.kind, RegexFailure::Kind::Other) << p;
+    EXPECT_EQ(f.text.rfind("\nre.error: ", 0), 0u) << p;
+    EXPECT_GT(f.text.size(), 12u) << p;
+    EXPECT_FALSE(qo::regex_cache_slot(p, 0).has_value()) << "a failed compile is not cached: " << p;
+  }
+  EXPECT_EQ(failure_text(qo::regex_prepare("(a", 0)), "\nre.error: missing closing parenthesis");
+}
+
+TEST(RegexCompile, GroupCountAndNamesInGroupOrder) {
+  PatternRef p = prepared("(?P<zeta>a)(b)(?:c)(?P<alpha>d)");
+  EXPECT_EQ(p->group_count, 3u);
+  ASSERT_EQ(p->named_groups.size(), 2u);
+  EXPECT_EQ(p->named_groups[0].name, "zeta");
+  EXPECT_EQ(p->named_groups[0].number, 1u);
+  EXPECT_EQ(p->named_groups[1].name, "alpha");
+  EXPECT_EQ(p->named_groups[1].number, 3u);
+  EXPECT_EQ(p->source, "(?P<zeta>a)(b)(?:c)(?P<alpha>d)");
+}
+
+TEST(RegexCache, SameThreadReusesOtherThreadCompilesAgain) {
+  PatternRef a = prepared("cache-(\\d+)");
+  PatternRef b = prepared("cache-(\\d+)");
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_NE(prepared("cache-(\\d+)", qo::RE_IGNORECASE).get(), a.get()) << "flags are part of the key";
+  const qo::CompiledPattern* other = nullptr;
+  std::uint64_t other_refs_inside = 0;
+  std::thread t([&] {
+    PatternRef c = prepared("cache-(\\d+)");
+    other = c.get();
+    other_refs_inside = c.use_count();  // this reference and the other thread's cache
+  });
+  t.join();
+  EXPECT_NE(other, a.get());
+  EXPECT_EQ(other_refs_inside, 2u);
+  // The cache holds one reference besides ours; destroying it leaves ours valid.
+  EXPECT_EQ(a.use_count(), 3u);
+  qo::regex_cache_destroy();
+  EXPECT_EQ(a.use_count(), 2u);
+  EXPECT_FALSE(qo::regex_cache_slot("cache-(\\d+)", 0).has_value());
+  PatternRef d = prepared("cache-(\\d+)");
+  EXPECT_NE(d.get(), a.get());
+}
+
+struct ExecCase {
+  const char* pattern;
+  const char* text;
+  const char* mode;
+  std::int64_t pos;
+  const char* spans;
+};
+
+// Expected spans from CPython 3.11 (pattern.match/search/fullmatch(text, pos)).
+const ExecCase kExecCases[] = {
+    {"b", "abc", "match", 0, "None"},
+    {"b", "abc", "search", 0, "1,2"},
+    {"b", "b", "fullmatch", 0, "0,1"},
+    {"b", "abc", "match", 1, "1,2"},
+    {"b", "abc", "match", -5, "None"},
+    {"b", "abc", "search", 99, "None"},
+    {"b", "abc", "search", 2, "None"},
+    {"(a)|(b)", "b", "match", 0, "0,1 -1,-1 0,1"},
+    {"(?P<y>\\d{4})-(?P<m>\\d\\d)", "on 2024-05-01", "search", 0, "3,10 3,7 8,10"},
+    {"é+", "caféé!", "search", 0, "3,5"},
+    {"\\w+", "naïve café", "search", 0, "0,5"},
+    {"\\w+", "naïve café", "search", 6, "6,10"},
+    {"\\d+", "x١٢٣y", "search", 0, "1,4"},
+    {"^b", "ab", "search", 1, "None"},
+    {"(?<=a)b", "ab", "match", 1, "1,2"},
+    {"a$", "a\n", "search", 0, "0,1"},
+    {"a$", "a\nb", "search", 0, "None"},
+    {"(?m)a$", "a\nb", "search", 0, "0,1"},
+    {"(?m:a$)", "a\nb", "search", 0, "0,1"},
+    {"a\\Z", "a\n", "search", 0, "None"},
+    {"a\\Z", "a", "search", 0, "0,1"},
+    {"x{,3}", "xxxxx", "match", 0, "0,3"},
+    {"x{2,}", "xxxxx", "match", 0, "0,5"},
+    {"x{2,3}", "xxxxx", "match", 0, "0,3"},
+    {"x{a}", "x{a}", "fullmatch", 0, "0,4"},
+    {"x{2", "x{2", "fullmatch", 0, "0,3"},
+    {"a}", "a}", "fullmatch", 0, "0,2"},
+    {"[]a]+", "]a]b", "match", 0, "0,3"},
+    {"[^]a]+", "bc]", "match", 0, "0,2"},
+    {"[a[b]+", "a[b", "match", 0, "0,3"},
+    {"(?i)é", "É", "match", 0, "0,1"},
+    {"a.c", "a\nc", "search", 0, "None"},
+    {"(?s)a.c", "a\nc", "search", 0, "0,3"},
+    {"(?P<n>a)(?P=n)", "xaa", "search", 0, "1,3 1,2"},
+    {"(a)\\1", "aa", "fullmatch", 0, "0,2 0,1"},
+    {"\\bfoo\\b", "a foo.", "search", 0, "2,5"},
+    {"colou?r", "The colour", "search", 0, "4,10"},
+    {"a|ab", "ab", "fullmatch", 0, "0,2"},
+    {"a|ab", "ab", "match", 0, "0,1"},
+    {"b|bc", "abc", "fullmatch", 1, "1,3"},
+    {"b", "abc", "fullmatch", 1, "None"},
+    {"(a)(x)?", "a", "match", 0, "0,1 0,1 -1,-1"},
+    {"\\s+", "a\u00a0\u2003b", "search", 0, "1,3"},
+    {"x*", "", "fullmatch", 0, "0,0"},
+    {"", "abc", "search", 3, "3,3"},
+    {"c", "abc", "match", 2, "2,3"},
+    {"a", "abc", "fullmatch", 99, "None"},
+    {"[\\d.]+", "v=3.25", "search", 0, "2,6"},
+    {"(?x) a  b # comment", "ab", "match", 0, "0,2"},
+    {"\\Aa", "ba", "search", 1, "None"},
+};
+
+TEST(RegexExec, MatchesLikePython) {
+  for (const ExecCase& c : kExecCases) {
+    PatternRef p = prepared(c.pattern);
+    if (!p) continue;
+    auto r = qo::regex_exec(*p, qo::re_mode_from_name(c.mode), c.text, c.pos);
+    ASSERT_FALSE(std::holds_alternative<RegexFailure>(r)) << c.pattern << ": " << failure_text(r);
+    EXPECT_EQ(span_text(c.text, std::get<std::optional<qo::RegexSpans>>(r)), c.spans)
+        << c.mode << "(" << c.pattern << ", " << c.text << ", " << c.pos << ")";
+  }
+}
+
+TEST(RegexExec, UnknownModeNameIsFullmatch) {
+  PatternRef p = prepared("a|ab");
+  EXPECT_EQ(qo::re_mode_from_name("finditer"), qo::ReMode::Fullmatch);
+  auto r = qo::regex_exec(*p, qo::re_mode_from_name("finditer"), "ab", 0);
+  EXPECT_EQ(span_text("ab", std::get<std::optional<qo::RegexSpans>>(r)), "0,2");
+}
+
+TEST(RegexExec, CatastrophicBacktrackingComesBackAsError) {
+  const std::string text = std::string(40, 'a') + "!";
+  for (const char* pattern : {"(a+)+$", "(a|aa)+$", "^(a|a?)+$", "(\\w+\\s?)+$"}) {
+    PatternRef p = prepared(pattern);
+    for (qo::ReMode mode : {qo::ReMode::Match, qo::ReMode::Search, qo::ReMode::Fullmatch}) {
+      auto r = qo::regex_exec(*p, mode, text, 0);
+      EXPECT_EQ(failure_text(r), "\nre.error: match limit exceeded") << pattern;
+    }
+    EXPECT_EQ(failure_text(qo::regex_find_all(*p, text)), "\nre.error: match limit exceeded") << pattern;
+  }
+}
+
+TEST(RegexExec, InvalidUtf8TextIsAnErrorNotACrash) {
+  PatternRef p = prepared("b");
+  const std::string bad = std::string("a\xff") + "b";
+  auto r = qo::regex_exec(*p, qo::ReMode::Search, bad, 0);
+  EXPECT_EQ(failure_text(r).rfind("\nre.error: UTF-8 error", 0), 0u) << failure_text(r);
+  EXPECT_EQ(failure_text(qo::regex_find_all(*p, bad)).rfind("\nre.error: UTF-8 error", 0), 0u);
+}
+
+TEST(RegexPositions, CharacterIndicesOfByteOffsets) {
+  const std::string text = "éa€b";  // 2 + 1 + 3 + 1 bytes
+  EXPECT_EQ(qo::regex_char_index(text, 0), 0u);
+  EXPECT_EQ(qo::regex_char_index(text, 2), 1u);
+  EXPECT_EQ(qo::regex_char_index(text, 6), 3u);
+  EXPECT_EQ(qo::regex_char_index(text, 7), 4u);
+  EXPECT_EQ(qo::regex_char_index(text, 99), 4u);
+  EXPECT_EQ(qo::regex_byte_offset(text, -3), 0u);
+  EXPECT_EQ(qo::regex_byte_offset(text, 1), 2u);
+  EXPECT_EQ(qo::regex_byte_offset(text, 3), 6u);
+  EXPECT_EQ(qo::regex_byte_offset(text, 4), 7u);
+  EXPECT_EQ(qo::regex_byte_offset(text, 50), 7u);
+}
+
+TEST(RegexFindAll, EmptyMatchesFollowPythonRule) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    const char* spans;  // group 0 of each match, as characters
+  };
+  // CPython 3.11: [m.span() for m in re.finditer(pattern, text)]
+  const Case cases[] = {
+      {"x*", "abxd", "0,0 1,1 2,3 3,3 4,4"},
+      {"", "aé", "0,0 1,1 2,2"},
+      {"a|", "baac", "0,0 1,2 2,3 3,3 4,4"},
+      {"\\b", "ab cd", "0,0 2,2 3,3 5,5"},
+      {"a+", "aabaaa", "0,2 3,6"},
+      {"(?=a)", "aa", "0,0 1,1"},
+      {"x", "", ""},
+      {"", "", "0,0"},
+  };
+  for (const Case& c : cases) {
+    PatternRef p = prepared(c.pattern);
+    auto r = qo::regex_find_all(*p, c.text);
+    ASSERT_FALSE(std::holds_alternative<RegexFailure>(r));
+    std::string got;
+    for (const qo::RegexSpans& m : std::get<std::vector<qo::RegexSpans>>(r)) {
+      if (!got.empty()) got += ' ';
+      got += std::to_string(qo::regex_char_index(c.text, m[0].start)) + "," +
+             std::to_string(qo::regex_char_index(c.text, m[0].end));
+    }
+    EXPECT_EQ(got, c.spans) << c.pattern << " in " << c.text;
+  }
+}
+
+struct SplitCase {
+  const char* pattern;
+  const char* text;
+  std::int64_t maxsplit;
+  std::vector<const char*> pieces;  // nullptr: a group that did not take part
+};
+
+// Expected pieces from CPython 3.11 re.split(pattern, text, maxsplit).
+const SplitCase kSplitCases[] = {
+    {"[;,]\\s*", "a, b;c", 0, {"a", "b", "c"}},
+    {"(,)", "a,b", 0, {"a", ",", "b"}},
+    {",", "a,b,c", 1, {"a", "b,c"}},
+    {",", "a,b,c", 2, {"a", "b", "c"}},
+    {",", "a,b,c", 0, {"a", "b", "c"}},
+    {"x", "abc", 0, {"abc"}},
+    {"x*", "axbc", 0, {"", "a", "", "b", "c", ""}},
+    {"\\b", "a b", 0, {"", "a", " ", "b", ""}},
+    {"", "abc", 0, {"", "a", "b", "c", ""}},
+    {"(a)|(b)", "xaybz", 0, {"x", "a", nullptr, "y", nullptr, "b", "z"}},
+    {"\\s+", " a  b ", 0, {"", "a", "b", ""}},
+    {",", "", 0, {""}},
+    {"é", "aébéc", 0, {"a", "b", "c"}},
+    {"(?:)", "", 0, {"", ""}},
+    {"\\d*", "a12b", 0, {"", "a", "", "b", ""}},
+};
+
+TEST(RegexSplit, SplitsLikePython) {
+  for (const SplitCase& c : kSplitCases) {
+    PatternRef p = prepared(c.pattern);
+    auto r = qo::regex_split_pieces(*p, c.text, c.maxsplit);
+    ASSERT_FALSE(std::holds_alternative<RegexFailure>(r)) << c.pattern;
+    const auto& pieces = std::get<std::vector<std::optional<std::string>>>(r);
+    ASSERT_EQ(pieces.size(), c.pieces.size()) << c.pattern << " on " << c.text;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (c.pieces[k] == nullptr)
+        EXPECT_FALSE(pieces[k].has_value()) << c.pattern << " piece " << k;
+      else
+        EXPECT_EQ(pieces[k].value_or("<None>"), c.pieces[k]) << c.pattern << " piece " << k;
+    }
+  }
+}
+
+TEST(RegexSplit, NegativeMaxsplitSplitsEverywhere) {
+  PatternRef p = prepared(",");
+  auto r = qo::regex_split_pieces(*p, "a,b,c", -1);
+  EXPECT_EQ(std::get<std::vector<std::optional<std::string>>>(r).size(), 3u);
+}
+
+struct SubCase {
+  const char* pattern;
+  const char* templ;
+  const char* text;
+  const char* result;
+};
+
+// Expected results from CPython 3.11 re.sub(pattern, template, text).
+const SubCase kSubCases[] = {
+    {"(\\w+)-(\\w+)", "\\2 and \\1", "x-y", "y and x"},
+    {"b", "[\\g<0>]", "abc", "a[b]c"},
+    {"x*", "-", "abxd", "-a-b--d-"},
+    {"", "-", "abc", "-a-b-c-"},
+    {"a|", "-", "baac", "-b---c-"},
+    {"(?P<w>\\w+)", "<\\g<w>>", "hi there", "<hi> <there>"},
+    {"(a)|b", "[\\1]", "ab", "[a][]"},
+    {"\\s+", " ", "a \t\n b", "a b"},
+    {"é", "e", "café é", "cafe e"},
+    {"b", "\\n", "abc", "a\nc"},
+    {"b", "\\\\", "abc", "a\\c"},
+    {"b", "\\-", "abc", "a\\-c"},
+    {"b", "\\é", "abc", "a\\éc"},
+    {"(\\d)", "\\g<+1>\\g<01>", "a1", "a11"},
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "\\11\\10", "abcdefghijk", "kj"},
+    {"b", "\\a\\f\\r\\t\\v", "abc", "a\x07""\x0c""\x0d""\t\x0b""c"},
+    {"x+", "y", "xxaxx", "yay"},
+    {"(?<=a)", "-", "aaa", "a-a-a-"},
+    {"$", "!", "ab\n", "ab!\n!"},
+    {"^", "> ", "a\nb", "> a\nb"},
+};
+
+TEST(RegexSub, SubstitutesLikePython) {
+  for (const SubCase& c : kSubCases) {
+    PatternRef p = prepared(c.pattern);
+    auto r = qo::regex_sub_text(*p, c.templ, c.text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.pattern << " / " << c.templ << ": " << failure_text(r);
+    EXPECT_EQ(std::get<std::string>(r), c.result) << c.pattern << " / " << c.templ << " on " << c.text;
+  }
+}
+
+TEST(RegexSub, TemplateRules) {
+  struct Case {
+    const char* pattern;
+    const char* templ;
+    const char* text;
+    const char* result;  // or the re.error text
+  };
+  const Case cases[] = {
+      {"b", "\\0", "abc", "abc"},  // "\0" is the whole match
+      {"b", "x\\", "abc", "ax\\c"},  // a trailing backslash stays
+      {"(b)", "\\10", "abc", "\nre.error: invalid group reference 10"},
+      {"(\\w+)-(\\w+)", "\\3", "x-y", "\nre.error: invalid group reference 3"},
+      {"b", "\\g<name", "abc", "\nre.error: missing >"},
+      {"b", "\\g<zz>", "abc", "\nre.error: unknown group name 'zz'"},
+      {"b", "\\g<>", "abc", "\nre.error: unknown group name ''"},
+      {"b", "\\g<007>", "abc", "\nre.error: invalid group reference 7"},
+      {"b", "\\g<99999999999999999999999>", "abc", "\nre.error: invalid group reference 99999999999999999999999"},
+      {"b", "\\q", "abc", "\nre.error: bad escape \\q"},
+      {"b", "\\gx", "abc", "\nre.error: bad escape \\g"},
+      {"b", "\\b", "abc", "\nre.error: bad escape \\b"},
+      {"(?P<n>b)(?P<n2>c)", "\\g<n2>\\g<n>", "abc", "acb"},
+      // No match: the text comes back and the template is never read.
+      {"z", "\\q\\g<", "abc", "abc"},
+  };
+  for (const Case& c : cases) {
+    PatternRef p = prepared(c.pattern);
+    auto r = qo::regex_sub_text(*p, c.templ, c.text);
+    std::string got = std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::get<RegexFailure>(r).text;
+    EXPECT_EQ(got, c.result) << c.pattern << " / " << c.templ;
+  }
+}
+
+}  // namespace

@@ -83,7 +83,7 @@ RegexResult<bool> run_program(const CompiledPattern& pattern, const RegexProgram
   int rc = pcre2_match(program.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
                        options, md, match_context());
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc < 0) return re_error_failure(engine_message(rc));
+  if (rc < 0) return re_error_value(engine_message(rc));
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
   spans.assign(pattern.group_count + 1, RegexSpan{});
   std::uint32_t available = pcre2_get_ovector_count(md);
@@ -195,10 +195,10 @@ PatternCache& cache() {
 
 }  // namespace
 
-RegexFailure re_error_failure(std::string_view description) {
+PyError re_error_value(std::string_view description) {
   std::string text = "\nre.error: ";
   text += description;
-  return RegexFailure{RegexFailure::Kind::Other, std::move(text)};
+  return other_error(std::move(text));
 }
 
 RegexProgram& RegexProgram::operator=(RegexProgram&& o) noexcept {
@@ -239,7 +239,7 @@ RegexResult<std::string> translate_pattern(std::string_view p, std::uint32_t fla
   while (i < p.size()) {
     char c = p[i];
     if (c == '\\') {
-      if (i + 1 >= p.size()) return re_error_failure("bad escape (end of pattern)");
+      if (i + 1 >= p.size()) return re_error_value("bad escape (end of pattern)");
       char d = p[i + 1];
       out += '\\';
       out += (!in_class && d == 'Z') ? 'z' : d;
@@ -307,7 +307,7 @@ RegexResult<std::string> translate_pattern(std::string_view p, std::uint32_t fla
 RegexResult<RegexProgram> regex_compile_one(std::string_view program) {
   int code = 0;
   pcre2_code* re = compile_program(program, code);
-  if (re == nullptr) return re_error_failure(engine_message(code));
+  if (re == nullptr) return re_error_value(engine_message(code));
   return RegexProgram(re);
 }
 
@@ -356,15 +356,15 @@ void regex_cache_destroy() {
 RegexResult<PatternRef> regex_prepare(std::string_view pattern, std::uint32_t flags) {
   if (auto hit = regex_cache_slot(pattern, flags)) return std::move(*hit);
   if (flags & ~(RE_IGNORECASE | RE_MULTILINE | RE_DOTALL | RE_VERBOSE))
-    return RegexFailure{RegexFailure::Kind::Unsupported, "re flags " + std::to_string(flags)};
+    return unsupported_error("re flags " + std::to_string(flags));
   std::string prefix = re_flag_prefix(flags);
   auto translated = translate_pattern(pattern, flags);
-  if (auto* f = std::get_if<RegexFailure>(&translated)) return std::move(*f);
-  const std::string& body = std::get<std::string>(translated);
+  if (!translated.ok()) return std::move(translated).failure();
+  const std::string& body = translated.value();
   RegexProgram programs[4];
   auto search = regex_compile_one(prefix + body);
-  if (auto* f = std::get_if<RegexFailure>(&search)) return std::move(*f);
-  programs[0] = std::move(std::get<RegexProgram>(search));
+  if (!search.ok()) return std::move(search).failure();
+  programs[0] = std::move(search.value());
   const char* heads[3] = {"\\A(?:", "\\A(?:", "(?:"};
   const char* tails[3] = {"", "\\z", "\\z"};
   for (int k = 0; k < 3; ++k) {
@@ -374,7 +374,7 @@ RegexResult<PatternRef> regex_prepare(std::string_view pattern, std::uint32_t fl
     // parenthesis; a line feed ends the comment and is ignored there.
     if (re == nullptr && code == PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS)
       re = compile_program(prefix + heads[k] + body + "\n)" + tails[k], code);
-    if (re == nullptr) return re_error_failure(engine_message(code));
+    if (re == nullptr) return re_error_value(engine_message(code));
     programs[k + 1] = RegexProgram(re);
   }
   PatternRef ref(new CompiledPattern());
@@ -430,8 +430,8 @@ RegexResult<std::optional<RegexSpans>> regex_exec(const CompiledPattern& pattern
     if (mode != ReMode::Search) options = PCRE2_ANCHORED;
   }
   auto run = run_program(pattern, *program, text, start, options, spans);
-  if (auto* f = std::get_if<RegexFailure>(&run)) return std::move(*f);
-  if (!std::get<bool>(run)) return std::optional<RegexSpans>();
+  if (!run.ok()) return std::move(run).failure();
+  if (!run.value()) return std::optional<RegexSpans>();
   if (options == PCRE2_ANCHORED && spans[0].start != start) return std::optional<RegexSpans>();
   return std::optional<RegexSpans>(std::move(spans));
 }
@@ -443,8 +443,8 @@ RegexResult<std::vector<RegexSpans>> regex_find_all(const CompiledPattern& patte
   while (offset <= text.size()) {
     RegexSpans spans;
     auto run = run_program(pattern, pattern.search_program, text, offset, options, spans);
-    if (auto* f = std::get_if<RegexFailure>(&run)) return std::move(*f);
-    if (!std::get<bool>(run)) break;
+    if (!run.ok()) return std::move(run).failure();
+    if (!run.value()) break;
     std::size_t s = spans[0].start, e = spans[0].end;
     bool empty = s == e;
     if (e < offset || (empty && e == offset && (options & PCRE2_NOTEMPTY_ATSTART))) break;  // cannot advance
@@ -464,8 +464,8 @@ RegexResult<std::vector<std::optional<std::string>>> regex_split_pieces(const Co
                                                                          std::string_view text,
                                                                          std::int64_t maxsplit) {
   auto all = regex_find_all(pattern, text);
-  if (auto* f = std::get_if<RegexFailure>(&all)) return std::move(*f);
-  const auto& matches = std::get<std::vector<RegexSpans>>(all);
+  if (!all.ok()) return std::move(all).failure();
+  const auto& matches = all.value();
   std::size_t used = matches.size();
   if (maxsplit >= 1 && static_cast<std::uint64_t>(maxsplit) < used) used = static_cast<std::size_t>(maxsplit);
   std::vector<std::optional<std::string>> pieces;
@@ -505,8 +505,8 @@ RegexResult<SubTemplate> parse_sub_template(std::string_view t, const CompiledPa
       literal.clear();
     }
   };
-  auto add_group = [&](std::uint64_t number, std::string_view number_text) -> std::optional<RegexFailure> {
-    if (number > pattern.group_count) return re_error_failure("invalid group reference " + group_number_text(number_text));
+  auto add_group = [&](std::uint64_t number, std::string_view number_text) -> std::optional<PyError> {
+    if (number > pattern.group_count) return re_error_value("invalid group reference " + group_number_text(number_text));
     flush();
     result.items.push_back(SubTemplate::Item{{}, static_cast<std::int64_t>(number)});
     return std::nullopt;
@@ -536,7 +536,7 @@ RegexResult<SubTemplate> parse_sub_template(std::string_view t, const CompiledPa
     }
     if (d == 'g' && i + 2 < t.size() && t[i + 2] == '<') {
       std::size_t close = t.find('>', i + 3);
-      if (close == std::string_view::npos) return re_error_failure("missing >");
+      if (close == std::string_view::npos) return re_error_value("missing >");
       std::string_view name = t.substr(i + 3, close - i - 3);
       std::string_view digits = !name.empty() && name.front() == '+' ? name.substr(1) : name;
       bool numeric = !digits.empty();
@@ -557,7 +557,7 @@ RegexResult<SubTemplate> parse_sub_template(std::string_view t, const CompiledPa
             found = &g;
             break;
           }
-        if (found == nullptr) return re_error_failure("unknown group name '" + std::string(name) + "'");
+        if (found == nullptr) return re_error_value("unknown group name '" + std::string(name) + "'");
         flush();
         result.items.push_back(SubTemplate::Item{{}, static_cast<std::int64_t>(found->number)});
       }
@@ -573,7 +573,7 @@ RegexResult<SubTemplate> parse_sub_template(std::string_view t, const CompiledPa
       case 't': literal += '\t'; break;
       case 'v': literal += '\v'; break;
       default:
-        if (is_ascii_letter(d)) return re_error_failure(std::string("bad escape \\") + d);
+        if (is_ascii_letter(d)) return re_error_value(std::string("bad escape \\") + d);
         literal += '\\';
         literal += d;
     }
@@ -596,12 +596,12 @@ void expand_sub_template(const SubTemplate& templ, std::string_view text, const 
 RegexResult<std::string> regex_sub_text(const CompiledPattern& pattern, std::string_view templ,
                                         std::string_view text) {
   auto all = regex_find_all(pattern, text);
-  if (auto* f = std::get_if<RegexFailure>(&all)) return std::move(*f);
-  const auto& matches = std::get<std::vector<RegexSpans>>(all);
+  if (!all.ok()) return std::move(all).failure();
+  const auto& matches = all.value();
   if (matches.empty()) return std::string(text);
   auto parsed = parse_sub_template(templ, pattern);
-  if (auto* f = std::get_if<RegexFailure>(&parsed)) return std::move(*f);
-  const SubTemplate& st = std::get<SubTemplate>(parsed);
+  if (!parsed.ok()) return std::move(parsed).failure();
+  const SubTemplate& st = parsed.value();
   std::string out;
   out.reserve(text.size());
   std::size_t last = 0;
@@ -612,6 +612,158 @@ RegexResult<std::string> regex_sub_text(const CompiledPattern& pattern, std::str
   }
   out.append(text.substr(last));
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// The module on runtime values.
+
+PyRes<PatternRef> re_prepare(std::string_view pattern) { return regex_prepare(pattern, 0); }
+
+PyValue py_new_pattern(const PatternRef& pattern) {
+  pattern->inc_ref();
+  return PyValue::adopt(PyKind::Pattern, pattern.get());
+}
+
+PatternRef pattern_ref(const PyValue& pattern_value) {
+  auto* p = &pattern_value.payload<CompiledPattern>();
+  p->inc_ref();
+  return PatternRef(p);
+}
+
+PyValue new_match_object(const PatternRef& pattern, const PyValue& text, const RegexSpans& spans) {
+  auto* m = new PyMatchObj();
+  m->text = text;
+  m->pattern = py_new_pattern(pattern);
+  m->spans.reserve(spans.size());
+  for (const RegexSpan& g : spans) {
+    if (g.participated)
+      m->spans.emplace_back(static_cast<std::int64_t>(g.start), static_cast<std::int64_t>(g.end));
+    else
+      m->spans.emplace_back(-1, -1);
+  }
+  return PyValue::adopt(PyKind::Match, m);
+}
+
+PyResult re_call(const PatternRef& pattern, std::string_view method, const PyValue& text, std::int64_t pos) {
+  if (!text.is_str()) return type_error("a str is required");
+  PY_TRY(std::optional<RegexSpans> found, regex_exec(*pattern, re_mode_from_name(method), text.as_str(), pos));
+  if (!found) return py_none();
+  return new_match_object(pattern, text, *found);
+}
+
+PyResult re_split(const PatternRef& pattern, std::string_view text, std::int64_t maxsplit) {
+  PY_TRY(auto pieces, regex_split_pieces(*pattern, text, maxsplit));
+  std::vector<PyValue> items;
+  items.reserve(pieces.size());
+  for (const auto& piece : pieces) items.push_back(piece ? py_new_str(*piece) : py_none());
+  return py_new_list(std::move(items));
+}
+
+PyResult re_sub(const PatternRef& pattern, const PyValue& repl, const PyValue& text) {
+  if (!text.is_str()) return type_error("a str is required");
+  std::string_view t = text.as_str();
+  PY_TRY(std::vector<RegexSpans> matches, regex_find_all(*pattern, t));
+  if (matches.empty()) return text;
+  std::optional<SubTemplate> templ;
+  if (repl.is_str()) {
+    PY_TRY(SubTemplate parsed, parse_sub_template(repl.as_str(), *pattern));
+    templ = std::move(parsed);
+  } else if (!repl.is(PyKind::Function)) {
+    return type_error("repl must be a str or a function");
+  }
+  std::string out;
+  out.reserve(t.size());
+  std::size_t last = 0;
+  for (const RegexSpans& m : matches) {
+    out.append(t.substr(last, m[0].start - last));
+    if (templ) {
+      expand_sub_template(*templ, t, m, out);
+    } else {
+      PyValue arg = new_match_object(pattern, text, m);
+      PyResult r = repl.payload<PyFunctionObj>().call(std::span<const PyValue>(&arg, 1));
+      if (!r.ok()) return r;
+      out += py_str(r.value());
+    }
+    last = m[0].end;
+  }
+  out.append(t.substr(last));
+  return py_new_str(out);
+}
+
+namespace {
+
+const PyMatchObj& match_obj(const PyValue& match) { return match.payload<PyMatchObj>(); }
+
+// The group number that key selects.
+PyRes<std::size_t> select_group(const PyMatchObj& m, const PyValue& key) {
+  if (key.is_int()) {
+    std::int64_t n = key.as_int();
+    if (n < 0 || static_cast<std::uint64_t>(n) >= m.spans.size()) return index_error();
+    return static_cast<std::size_t>(n);
+  }
+  if (key.is_str()) {
+    const auto& names = m.pattern.payload<CompiledPattern>().named_groups;
+    for (const NamedGroup& g : names)
+      if (g.name == key.as_str()) return static_cast<std::size_t>(g.number);
+  }
+  return index_error();
+}
+
+PyValue group_value(const PyMatchObj& m, std::size_t g) {
+  auto [s, e] = m.spans[g];
+  if (s < 0) return py_none();
+  return py_new_str(m.text.as_str().substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)));
+}
+
+// Character index of a group's start or end; -1 when it did not take part.
+std::int64_t group_position(const PyMatchObj& m, std::size_t g, bool end) {
+  auto [s, e] = m.spans[g];
+  if (s < 0) return -1;
+  return static_cast<std::int64_t>(regex_char_index(m.text.as_str(), static_cast<std::size_t>(end ? e : s)));
+}
+
+}  // namespace
+
+PyResult match_group(const PyValue& match, const PyValue& key) {
+  const PyMatchObj& m = match_obj(match);
+  PY_TRY(std::size_t g, select_group(m, key));
+  return group_value(m, g);
+}
+
+PyResult re_match_method(const PyValue& match, std::string_view method, std::span<const PyValue> args) {
+  const PyMatchObj& m = match_obj(match);
+  if (method == "group") {
+    if (args.empty()) return group_value(m, 0);
+    if (args.size() == 1) return match_group(match, args[0]);
+    std::vector<PyValue> items;
+    items.reserve(args.size());
+    for (const PyValue& a : args) {
+      PY_TRY(PyValue v, match_group(match, a));
+      items.push_back(std::move(v));
+    }
+    return py_new_tuple(std::move(items));
+  }
+  if (method == "groups") {
+    std::vector<PyValue> items;
+    items.reserve(m.spans.size());
+    for (std::size_t g = 1; g < m.spans.size(); ++g) {
+      PyValue v = group_value(m, g);
+      if (v.is_none() && !args.empty()) v = args[0];
+      items.push_back(std::move(v));
+    }
+    return py_new_tuple(std::move(items));
+  }
+  if (method == "start" || method == "end" || method == "span") {
+    std::size_t g = 0;
+    if (!args.empty()) {
+      PY_TRY(std::size_t selected, select_group(m, args[0]));
+      g = selected;
+    }
+    if (method == "start") return py_int(group_position(m, g, false));
+    if (method == "end") return py_int(group_position(m, g, true));
+    return py_new_tuple({py_int(group_position(m, g, false)), py_int(group_position(m, g, true))});
+  }
+  return unsupported_error("Match." + std::string(method));
 }
 
 }  // namespace qo

@@ -9,19 +9,18 @@
 namespace {
 
 using qo::PatternRef;
-using qo::RegexFailure;
 
 PatternRef prepared(std::string_view pattern, std::uint32_t flags = 0) {
   auto r = qo::regex_prepare(pattern, flags);
-  if (auto* f = std::get_if<RegexFailure>(&r)) {
-    ADD_FAILURE() << "compile of " << pattern << " failed: " << f->text;
+  if (!r.ok()) {
+    ADD_FAILURE() << "compile of " << pattern << " failed: " << r.error().text;
     return PatternRef();
   }
-  return std::get<PatternRef>(r);
+  return r.value();
 }
 
 std::string failure_text(const auto& result) {
-  if (auto* f = std::get_if<RegexFailure>(&result)) return f->text;
+  if (result.is_error()) return result.error().text;
   return "(no failure)";
 }
 
@@ -72,11 +71,11 @@ TEST(RegexTranslate, PythonSyntaxToEngineSyntax) {
   };
   for (const Case& c : cases) {
     auto r = qo::translate_pattern(c.python, 0);
-    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.python;
-    EXPECT_EQ(std::get<std::string>(r), c.engine) << c.python;
+    ASSERT_TRUE(r.ok()) << c.python;
+    EXPECT_EQ(r.value(), c.engine) << c.python;
   }
   auto m = qo::translate_pattern("a$", qo::RE_MULTILINE);
-  EXPECT_EQ(std::get<std::string>(m), "a$");
+  EXPECT_EQ(m.value(), "a$");
 }
 
 TEST(RegexTranslate, TrailingBackslashIsBadEscape) {
@@ -86,7 +85,7 @@ TEST(RegexTranslate, TrailingBackslashIsBadEscape) {
     EXPECT_EQ(failure_text(qo::regex_prepare(p, 0)), "\nre.error: bad escape (end of pattern)") << p;
   }
   // An escaped backslash at the end is fine.
-  EXPECT_TRUE(std::holds_alternative<std::string>(qo::translate_pattern("a\\\\", 0)));
+  EXPECT_TRUE(qo::translate_pattern("a\\\\", 0).ok());
 }
 
 TEST(RegexCompile, FlagsPrefixAndRefusedBits) {
@@ -94,28 +93,28 @@ TEST(RegexCompile, FlagsPrefixAndRefusedBits) {
   EXPECT_EQ(qo::re_flag_prefix(qo::RE_VERBOSE | qo::RE_IGNORECASE | qo::RE_DOTALL | qo::RE_MULTILINE), "(?imsx)");
   EXPECT_EQ(qo::re_flag_prefix(qo::RE_DOTALL), "(?s)");
   auto bad = qo::regex_prepare("a", 2 | 4);
-  ASSERT_TRUE(std::holds_alternative<RegexFailure>(bad));
-  EXPECT_EQ(std::get<RegexFailure>(bad).kind, RegexFailure::Kind::Unsupported);
-  EXPECT_EQ(std::get<RegexFailure>(bad).text, "re flags 6");
+  ASSERT_TRUE(bad.is_error());
+  EXPECT_EQ(bad.error().kind, qo::PyErrorKind::Unsupported);
+  EXPECT_EQ(bad.error().text, "re flags 6");
   PatternRef ci = prepared("straSSe$", qo::RE_IGNORECASE | qo::RE_MULTILINE);
   auto m = qo::regex_exec(*ci, qo::ReMode::Search, "STRASSE\nx", 0);
-  EXPECT_EQ(span_text("STRASSE\nx", std::get<std::optional<qo::RegexSpans>>(m)), "0,7");
+  EXPECT_EQ(span_text("STRASSE\nx", m.value()), "0,7");
   // A trailing comment in verbose mode must not swallow the anchoring wrappers.
   PatternRef verbose = prepared("a b  # trailing comment", qo::RE_VERBOSE);
   for (qo::ReMode mode : {qo::ReMode::Match, qo::ReMode::Fullmatch}) {
     auto v = qo::regex_exec(*verbose, mode, "ab", 0);
-    EXPECT_EQ(span_text("ab", std::get<std::optional<qo::RegexSpans>>(v)), "0,2");
+    EXPECT_EQ(span_text("ab", v.value()), "0,2");
   }
   auto late = qo::regex_exec(*verbose, qo::ReMode::Fullmatch, "xab", 1);
-  EXPECT_EQ(span_text("xab", std::get<std::optional<qo::RegexSpans>>(late)), "1,3");
+  EXPECT_EQ(span_text("xab", late.value()), "1,3");
 }
 
 TEST(RegexCompile, EngineErrorsBecomeReErrors) {
   for (const char* p : {"(a", "a)", "[a", "*a", "a{3,2}", "(?P<1>a)", "\\C"}) {
     auto r = qo::regex_prepare(p, 0);
-    ASSERT_TRUE(std::holds_alternative<RegexFailure>(r)) << p;
-    const RegexFailure& f = std::get<RegexFailure>(r);
-    EXPECT_EQ(f.kind, RegexFailure::Kind::Other) << p;
+    ASSERT_TRUE(r.is_error()) << p;
+    const qo::PyError& f = r.error();
+    EXPECT_EQ(f.kind, qo::PyErrorKind::Other) << p;
     EXPECT_EQ(f.text.rfind("\nre.error: ", 0), 0u) << p;
     EXPECT_GT(f.text.size(), 12u) << p;
     EXPECT_FALSE(qo::regex_cache_slot(p, 0).has_value()) << "a failed compile is not cached: " << p;
@@ -144,15 +143,15 @@ TEST(RegexCache, SameThreadReusesOtherThreadCompilesAgain) {
   std::thread t([&] {
     PatternRef c = prepared("cache-(\\d+)");
     other = c.get();
-    other_refs_inside = c.use_count();  // this reference and the other thread's cache
+    other_refs_inside = c->refs;  // this reference and the other thread's cache
   });
   t.join();
   EXPECT_NE(other, a.get());
   EXPECT_EQ(other_refs_inside, 2u);
   // The cache holds one reference besides ours; destroying it leaves ours valid.
-  EXPECT_EQ(a.use_count(), 3u);
+  EXPECT_EQ(a->refs, 3u);
   qo::regex_cache_destroy();
-  EXPECT_EQ(a.use_count(), 2u);
+  EXPECT_EQ(a->refs, 2u);
   EXPECT_FALSE(qo::regex_cache_slot("cache-(\\d+)", 0).has_value());
   PatternRef d = prepared("cache-(\\d+)");
   EXPECT_NE(d.get(), a.get());
@@ -225,8 +224,8 @@ TEST(RegexExec, MatchesLikePython) {
     PatternRef p = prepared(c.pattern);
     if (!p) continue;
     auto r = qo::regex_exec(*p, qo::re_mode_from_name(c.mode), c.text, c.pos);
-    ASSERT_FALSE(std::holds_alternative<RegexFailure>(r)) << c.pattern << ": " << failure_text(r);
-    EXPECT_EQ(span_text(c.text, std::get<std::optional<qo::RegexSpans>>(r)), c.spans)
+    ASSERT_TRUE(r.ok()) << c.pattern << ": " << failure_text(r);
+    EXPECT_EQ(span_text(c.text, r.value()), c.spans)
         << c.mode << "(" << c.pattern << ", " << c.text << ", " << c.pos << ")";
   }
 }
@@ -235,7 +234,7 @@ TEST(RegexExec, UnknownModeNameIsFullmatch) {
   PatternRef p = prepared("a|ab");
   EXPECT_EQ(qo::re_mode_from_name("finditer"), qo::ReMode::Fullmatch);
   auto r = qo::regex_exec(*p, qo::re_mode_from_name("finditer"), "ab", 0);
-  EXPECT_EQ(span_text("ab", std::get<std::optional<qo::RegexSpans>>(r)), "0,2");
+  EXPECT_EQ(span_text("ab", r.value()), "0,2");
 }
 
 TEST(RegexExec, CatastrophicBacktrackingComesBackAsError) {
@@ -292,9 +291,9 @@ TEST(RegexFindAll, EmptyMatchesFollowPythonRule) {
   for (const Case& c : cases) {
     PatternRef p = prepared(c.pattern);
     auto r = qo::regex_find_all(*p, c.text);
-    ASSERT_FALSE(std::holds_alternative<RegexFailure>(r));
+    ASSERT_TRUE(r.ok());
     std::string got;
-    for (const qo::RegexSpans& m : std::get<std::vector<qo::RegexSpans>>(r)) {
+    for (const qo::RegexSpans& m : r.value()) {
       if (!got.empty()) got += ' ';
       got += std::to_string(qo::regex_char_index(c.text, m[0].start)) + "," +
              std::to_string(qo::regex_char_index(c.text, m[0].end));
@@ -333,8 +332,8 @@ TEST(RegexSplit, SplitsLikePython) {
   for (const SplitCase& c : kSplitCases) {
     PatternRef p = prepared(c.pattern);
     auto r = qo::regex_split_pieces(*p, c.text, c.maxsplit);
-    ASSERT_FALSE(std::holds_alternative<RegexFailure>(r)) << c.pattern;
-    const auto& pieces = std::get<std::vector<std::optional<std::string>>>(r);
+    ASSERT_TRUE(r.ok()) << c.pattern;
+    const auto& pieces = r.value();
     ASSERT_EQ(pieces.size(), c.pieces.size()) << c.pattern << " on " << c.text;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (c.pieces[k] == nullptr)
@@ -348,7 +347,7 @@ TEST(RegexSplit, SplitsLikePython) {
 TEST(RegexSplit, NegativeMaxsplitSplitsEverywhere) {
   PatternRef p = prepared(",");
   auto r = qo::regex_split_pieces(*p, "a,b,c", -1);
-  EXPECT_EQ(std::get<std::vector<std::optional<std::string>>>(r).size(), 3u);
+  EXPECT_EQ(r.value().size(), 3u);
 }
 
 struct SubCase {
@@ -386,8 +385,8 @@ TEST(RegexSub, SubstitutesLikePython) {
   for (const SubCase& c : kSubCases) {
     PatternRef p = prepared(c.pattern);
     auto r = qo::regex_sub_text(*p, c.templ, c.text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.pattern << " / " << c.templ << ": " << failure_text(r);
-    EXPECT_EQ(std::get<std::string>(r), c.result) << c.pattern << " / " << c.templ << " on " << c.text;
+    ASSERT_TRUE(r.ok()) << c.pattern << " / " << c.templ << ": " << failure_text(r);
+    EXPECT_EQ(r.value(), c.result) << c.pattern << " / " << c.templ << " on " << c.text;
   }
 }
 
@@ -418,7 +417,7 @@ TEST(RegexSub, TemplateRules) {
   for (const Case& c : cases) {
     PatternRef p = prepared(c.pattern);
     auto r = qo::regex_sub_text(*p, c.templ, c.text);
-    std::string got = std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::get<RegexFailure>(r).text;
+    std::string got = r.ok() ? r.value() : r.error().text;
     EXPECT_EQ(got, c.result) << c.pattern << " / " << c.templ;
   }
 }

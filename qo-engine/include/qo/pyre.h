@@ -15,11 +15,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
+
+#include "qo/py.h"
 
 struct pcre2_real_code_8;
 
@@ -36,53 +37,12 @@ inline constexpr std::uint32_t RE_MATCH_LIMIT = 1000000;
 inline constexpr std::uint32_t RE_DEPTH_LIMIT = 250000;
 inline constexpr std::uint32_t RE_HEAP_LIMIT_KIB = 64 * 1024;
 
-// A failure of the pattern layer. Other carries a full re.error text
-// ("\nre.error: ..."); Unsupported is a refused flags word ("re flags {}").
-struct RegexFailure {
-  enum class Kind : std::uint8_t { Other, Unsupported };
-  Kind kind = Kind::Other;
-  std::string text;
-};
+// Pattern failures are Other errors: "\nre.error: " followed by the
+// description.
+PyError re_error_value(std::string_view description);
 
 template <class T>
-using RegexResult = std::variant<T, RegexFailure>;
-
-// "\nre.error: " followed by the description.
-RegexFailure re_error_failure(std::string_view description);
-
-// A reference-counted pointer without atomics: payloads of runtime values
-// belong to one thread.
-template <class T>
-class RegexRc {
- public:
-  RegexRc() = default;
-  explicit RegexRc(T* p) : p_(p) {}
-  RegexRc(const RegexRc& o) : p_(o.p_) { retain(); }
-  RegexRc(RegexRc&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-  RegexRc& operator=(RegexRc o) noexcept {
-    std::swap(p_, o.p_);
-    return *this;
-  }
-  ~RegexRc() { release(); }
-  T* get() const { return p_; }
-  T& operator*() const { return *p_; }
-  T* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  std::uint64_t use_count() const { return p_ ? p_->refs : 0; }
-
- private:
-  void retain() {
-    if (p_) {
-      if (p_->refs == UINT64_MAX) __builtin_trap();
-      ++p_->refs;
-    }
-  }
-  void release() {
-    if (p_ && --p_->refs == 0) delete p_;
-    p_ = nullptr;
-  }
-  T* p_ = nullptr;
-};
+using RegexResult = PyRes<T>;
 
 // One compiled program of the engine (owned).
 class RegexProgram {
@@ -105,19 +65,18 @@ struct NamedGroup {
   std::uint32_t number = 0;
 };
 
-// The payload of a Pattern value and of the per-thread cache.
-struct CompiledPattern {
+// The payload of a Pattern value and of the per-thread cache; the source
+// text (the cache key and what repr shows) lives in the base.
+struct CompiledPattern final : PyPatternObj {
   RegexProgram search_program;
   RegexProgram match_program;
   RegexProgram fullmatch_program;
   RegexProgram end_anchored_program;
-  std::string source;
   std::vector<NamedGroup> named_groups;  // in group order
   std::uint32_t flags = 0;
   std::uint32_t group_count = 0;  // capturing groups, group 0 not counted
-  std::uint64_t refs = 1;
 };
-using PatternRef = RegexRc<CompiledPattern>;
+using PatternRef = Rc<CompiledPattern>;
 
 // One group of a match: byte offsets into the searched text.
 struct RegexSpan {
@@ -197,5 +156,39 @@ RegexResult<std::string> regex_sub_text(const CompiledPattern& pattern, std::str
 // (clamped to the text).
 std::size_t regex_char_index(std::string_view text, std::size_t byte_offset);
 std::size_t regex_byte_offset(std::string_view text, std::int64_t char_index);
+
+// ---------------------------------------------------------------------------
+// The module on runtime values.
+
+// Compiles a pattern with the flags word 0, through the thread's cache.
+PyRes<PatternRef> re_prepare(std::string_view pattern);
+
+// A Pattern value sharing the compiled pattern, and the compiled pattern of a
+// Pattern value (the caller has checked the kind).
+PyValue py_new_pattern(const PatternRef& pattern);
+PatternRef pattern_ref(const PyValue& pattern_value);
+
+// A new Match over the Str `text` (kept by reference) with the spans of
+// groups 0 to n.
+PyValue new_match_object(const PatternRef& pattern, const PyValue& text, const RegexSpans& spans);
+
+// "match", "search" or "fullmatch" (any other name) of a Str from character
+// position pos: None or a Match.
+PyResult re_call(const PatternRef& pattern, std::string_view method, const PyValue& text, std::int64_t pos);
+
+// List of Str pieces and, for groups that did not take part, None.
+PyResult re_split(const PatternRef& pattern, std::string_view text, std::int64_t maxsplit);
+
+// Every match of the Str `text` replaced by repl: a Str template or a
+// Function called with the Match (its result's str() is inserted).
+PyResult re_sub(const PatternRef& pattern, const PyValue& repl, const PyValue& text);
+
+// group, groups, start, end and span of a Match.
+PyResult re_match_method(const PyValue& match, std::string_view method, std::span<const PyValue> args);
+
+// The text of the group that key selects (an Int number or a Str name), None
+// for a group that did not take part; Index error for a bad key. Also the item
+// access of Match values.
+PyResult match_group(const PyValue& match, const PyValue& key);
 
 }  // namespace qo

@@ -138,16 +138,17 @@ TEST(RegexCache, SameThreadReusesOtherThreadCompilesAgain) {
   PatternRef b = prepared("cache-(\\d+)");
   EXPECT_EQ(a.get(), b.get());
   EXPECT_NE(prepared("cache-(\\d+)", qo::RE_IGNORECASE).get(), a.get()) << "flags are part of the key";
-  const qo::CompiledPattern* other = nullptr;
+  PatternRef other;
   std::uint64_t other_refs_inside = 0;
   std::thread t([&] {
     PatternRef c = prepared("cache-(\\d+)");
-    other = c.get();
-    other_refs_inside = c->refs;  // this reference and the other thread's cache
+    other_refs_inside = c->refs;  // this reference and the thread's cache
+    other = c;
   });
   t.join();
-  EXPECT_NE(other, a.get());
+  EXPECT_NE(other.get(), a.get());
   EXPECT_EQ(other_refs_inside, 2u);
+  EXPECT_EQ(other->refs, 1u) << "the thread's cache is released when the thread ends";
   // The cache holds one reference besides ours; destroying it leaves ours valid.
   EXPECT_EQ(a->refs, 3u);
   qo::regex_cache_destroy();
@@ -419,6 +420,184 @@ TEST(RegexSub, TemplateRules) {
     auto r = qo::regex_sub_text(*p, c.templ, c.text);
     std::string got = r.ok() ? r.value() : r.error().text;
     EXPECT_EQ(got, c.result) << c.pattern << " / " << c.templ;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The module on runtime values.
+
+PatternRef value_pattern(std::string_view source) {
+  auto r = qo::re_prepare(source);
+  EXPECT_TRUE(r.ok()) << source;
+  return r.ok() ? r.value() : PatternRef();
+}
+
+qo::PyValue ok_value(qo::PyResult r) {
+  EXPECT_TRUE(r.ok()) << (r.is_error() ? r.error().debug_text() : "not applicable");
+  return r.ok() ? r.value() : qo::py_none();
+}
+
+qo::PyValue call_method(const qo::PyValue& match, std::string_view name, std::vector<qo::PyValue> args = {}) {
+  return ok_value(qo::re_match_method(match, name, args));
+}
+
+TEST(ReValues, CallModesAndPositions) {
+  PatternRef b = value_pattern("b");
+  qo::PyValue abc = qo::py_new_str("abc");
+  EXPECT_TRUE(ok_value(qo::re_call(b, "match", abc, 0)).is_none());
+  qo::PyValue found = ok_value(qo::re_call(b, "search", abc, 0));
+  ASSERT_TRUE(found.is(qo::PyKind::Match));
+  EXPECT_EQ(qo::py_repr(found), "<re.Match object; span=(1, 2), match='b'>");
+  EXPECT_TRUE(ok_value(qo::re_call(b, "fullmatch", qo::py_new_str("b"), 0)).is(qo::PyKind::Match));
+  EXPECT_EQ(qo::py_repr(ok_value(qo::re_call(b, "match", abc, 1))), "<re.Match object; span=(1, 2), match='b'>");
+  EXPECT_TRUE(ok_value(qo::re_call(b, "match", abc, -5)).is_none());
+  EXPECT_TRUE(ok_value(qo::re_call(b, "search", abc, 99)).is_none());
+  // Positions a user sees count characters.
+  qo::PyValue eb = ok_value(qo::re_call(b, "search", qo::py_new_str("éb"), 0));
+  EXPECT_EQ(qo::py_repr(eb), "<re.Match object; span=(1, 2), match='b'>");
+  EXPECT_EQ(qo::py_repr(call_method(eb, "start")), "1");
+  EXPECT_EQ(qo::py_repr(qo::py_new_pattern(value_pattern("a\\Z"))), "re.compile('a\\\\Z')");
+  auto not_str = qo::re_call(b, "match", qo::py_int(5), 0);
+  ASSERT_TRUE(not_str.is_error());
+  EXPECT_EQ(not_str.error(), qo::type_error("a str is required"));
+}
+
+TEST(ReValues, MatchKeepsTextAndPatternAlive) {
+  qo::PyValue m;
+  {
+    PatternRef p = value_pattern("(\\w+)@(\\w+)");
+    qo::PyValue text = qo::py_new_str("mail: ann@example now");
+    m = ok_value(qo::re_call(p, "search", text, 0));
+    qo::regex_cache_destroy();
+  }
+  EXPECT_EQ(qo::py_str(call_method(m, "group", {qo::py_int(2)})), "example");
+  EXPECT_EQ(qo::py_repr(m), "<re.Match object; span=(6, 17), match='ann@example'>");
+}
+
+TEST(ReValues, MatchMethods) {
+  PatternRef ab = value_pattern("(a)|(b)");
+  qo::PyValue m = ok_value(qo::re_call(ab, "match", qo::py_new_str("b"), 0));
+  // CPython 3.11: m.groups(), m.groups('-'), m.span(1), m.group(0, 2)
+  EXPECT_EQ(qo::py_repr(call_method(m, "groups")), "(None, 'b')");
+  EXPECT_EQ(qo::py_repr(call_method(m, "groups", {qo::py_new_str("-")})), "('-', 'b')");
+  EXPECT_EQ(qo::py_repr(call_method(m, "span", {qo::py_int(1)})), "(-1, -1)");
+  EXPECT_EQ(qo::py_repr(call_method(m, "start", {qo::py_int(1)})), "-1");
+  EXPECT_EQ(qo::py_repr(call_method(m, "group", {qo::py_int(0), qo::py_int(2)})), "('b', 'b')");
+  EXPECT_EQ(qo::py_repr(call_method(m, "group")), "'b'");
+  EXPECT_EQ(qo::py_repr(call_method(m, "group", {qo::py_int(1)})), "None");
+  for (const qo::PyValue& bad : {qo::py_int(3), qo::py_int(-1), qo::py_new_str("x"), qo::py_float(1.0), qo::py_none()}) {
+    auto r = qo::re_match_method(m, "group", std::vector<qo::PyValue>{bad});
+    ASSERT_TRUE(r.is_error()) << qo::py_repr(bad);
+    EXPECT_EQ(r.error(), qo::index_error());
+    EXPECT_EQ(qo::match_group(m, bad).error(), qo::index_error());
+    EXPECT_EQ(qo::re_match_method(m, "span", std::vector<qo::PyValue>{bad}).error(), qo::index_error());
+  }
+  // With several arguments the first bad selection is the result.
+  auto several = qo::re_match_method(m, "group", std::vector<qo::PyValue>{qo::py_int(0), qo::py_int(7)});
+  EXPECT_EQ(several.error(), qo::index_error());
+  auto other = qo::re_match_method(m, "expand", {});
+  ASSERT_TRUE(other.is_error());
+  EXPECT_EQ(other.error(), qo::unsupported_error("Match.expand"));
+
+  // CPython 3.11 on 'é 2024-05!' searched with (?P<y>\d{4})-(?P<m>\d\d)(x)?
+  PatternRef named = value_pattern("(?P<y>\\d{4})-(?P<m>\\d\\d)(x)?");
+  qo::PyValue d = ok_value(qo::re_call(named, "search", qo::py_new_str("é 2024-05!"), 0));
+  EXPECT_EQ(qo::py_repr(d), "<re.Match object; span=(2, 9), match='2024-05'>");
+  EXPECT_EQ(qo::py_repr(call_method(d, "group", {qo::py_new_str("y")})), "'2024'");
+  EXPECT_EQ(qo::py_repr(ok_value(qo::match_group(d, qo::py_new_str("m")))), "'05'");
+  EXPECT_EQ(qo::py_repr(call_method(d, "start", {qo::py_new_str("m")})), "7");
+  EXPECT_EQ(qo::py_repr(call_method(d, "end")), "9");
+  EXPECT_EQ(qo::py_repr(call_method(d, "end", {qo::py_int(2)})), "9");
+  EXPECT_EQ(qo::py_repr(call_method(d, "start")), "2");
+  EXPECT_EQ(qo::py_repr(call_method(d, "span", {qo::py_int(3)})), "(-1, -1)");
+  EXPECT_EQ(qo::py_repr(call_method(d, "span", {qo::py_int(0), qo::py_int(99)})), "(2, 9)") << "only the first argument is read";
+  EXPECT_EQ(qo::py_repr(call_method(d, "groups")), "('2024', '05', None)");
+}
+
+TEST(ReValues, SplitGivesListWithNone) {
+  qo::PyValue pieces = ok_value(qo::re_split(value_pattern("(a)|(b)"), "xaybz", 0));
+  ASSERT_TRUE(pieces.is_list());
+  EXPECT_EQ(qo::py_repr(pieces), "['x', 'a', None, 'y', None, 'b', 'z']");
+  EXPECT_EQ(qo::py_repr(ok_value(qo::re_split(value_pattern("[;,]\\s*"), "a, b;c", 0))), "['a', 'b', 'c']");
+  EXPECT_EQ(qo::py_repr(ok_value(qo::re_split(value_pattern(","), "a,b,c", 1))), "['a', 'b,c']");
+  EXPECT_EQ(qo::py_repr(ok_value(qo::re_split(value_pattern("x"), "abc", 0))), "['abc']");
+  auto err = qo::re_split(value_pattern("(a|aa)+$"), std::string(40, 'a') + "!", 0);
+  ASSERT_TRUE(err.is_error());
+  EXPECT_EQ(err.error(), qo::other_error("\nre.error: match limit exceeded"));
+}
+
+// Doubles every number it is given; fails on a match of "9".
+struct Doubler final : qo::PyFunctionObj {
+  int calls = 0;
+  qo::PyResult call(std::span<const qo::PyValue> args) override {
+    ++calls;
+    if (args.size() != 1 || !args[0].is(qo::PyKind::Match)) return qo::type_error("expected one Match");
+    auto g = qo::match_group(args[0], qo::py_int(0));
+    if (!g.ok()) return g;
+    if (g.value().as_str() == "9") return qo::value_error("nine");
+    return qo::py_int(2 * std::stoll(std::string(g.value().as_str())));
+  }
+};
+
+TEST(ReValues, SubWithTemplateFunctionAndOtherKinds) {
+  qo::PyValue text = qo::py_new_str("x-y");
+  EXPECT_EQ(qo::py_str(ok_value(qo::re_sub(value_pattern("(\\w+)-(\\w+)"), qo::py_new_str("\\2 and \\1"), text))),
+            "y and x");
+  auto* doubler = new Doubler();
+  qo::PyValue fn = qo::py_new_function(doubler);
+  // CPython 3.11: re.sub(r'\d+', lambda m: str(int(m.group())*2), 'a1b22c') == 'a2b44c'
+  EXPECT_EQ(qo::py_str(ok_value(qo::re_sub(value_pattern("\\d+"), fn, qo::py_new_str("a1b22c")))), "a2b44c");
+  EXPECT_EQ(doubler->calls, 2);
+  auto failed = qo::re_sub(value_pattern("\\d+"), fn, qo::py_new_str("1 9 3"));
+  ASSERT_TRUE(failed.is_error());
+  EXPECT_EQ(failed.error(), qo::value_error("nine"));
+  EXPECT_EQ(doubler->calls, 4) << "the substitution stops at the failing call";
+
+  auto five = qo::re_sub(value_pattern("b"), qo::py_int(5), qo::py_new_str("abc"));
+  ASSERT_TRUE(five.is_error());
+  EXPECT_EQ(five.error(), qo::type_error("repl must be a str or a function"));
+  // No match: the text itself comes back, whatever repl is.
+  qo::PyValue same = qo::py_new_str("xyz");
+  qo::PyValue unchanged = ok_value(qo::re_sub(value_pattern("b"), qo::py_int(5), same));
+  ASSERT_TRUE(unchanged.is_str());
+  EXPECT_EQ(unchanged.obj(), same.obj());
+  auto bad_template = qo::re_sub(value_pattern("b"), qo::py_new_str("\\g<name"), qo::py_new_str("abc"));
+  ASSERT_TRUE(bad_template.is_error());
+  EXPECT_EQ(bad_template.error(), qo::other_error("\nre.error: missing >"));
+}
+
+TEST(ReValues, PrepareErrorsAreOtherErrors) {
+  auto r = qo::re_prepare("abc\\");
+  ASSERT_TRUE(r.is_error());
+  EXPECT_EQ(r.error(), qo::other_error("\nre.error: bad escape (end of pattern)"));
+  auto p = qo::re_prepare("(?P<x>a");
+  ASSERT_TRUE(p.is_error());
+  EXPECT_EQ(p.error().kind, qo::PyErrorKind::Other);
+  EXPECT_EQ(p.error().text, "\nre.error: missing closing parenthesis");
+}
+
+TEST(ReValues, EdgeReaderPatterns) {
+  // The input reader's edge forms: groups 1 and 2 are the nodes, group 3 the
+  // optional weight (CPython 3.11 results).
+  PatternRef dash = value_pattern("\\s*([^\\s\\-–]+)\\s*[-–]\\s*([^\\s\\-–]+)(?:\\s+([-+−]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*");
+  PatternRef blank = value_pattern("\\s*(\\S+)\\s+(\\S+)(?:\\s+([-+−]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*");
+  struct Case {
+    const PatternRef* pattern;
+    const char* piece;
+    const char* groups;  // repr of groups(), or None
+  };
+  const Case cases[] = {
+      {&dash, "A-B 4", "('A', 'B', '4')"},
+      {&dash, " A – B −2.5e3 ", "('A', 'B', '−2.5e3')"},
+      {&dash, "A-B", "('A', 'B', None)"},
+      {&dash, "A B 4", "None"},
+      {&blank, "A B 4", "('A', 'B', '4')"},
+      {&blank, "A B", "('A', 'B', None)"},
+      {&blank, "A", "None"},
+  };
+  for (const Case& c : cases) {
+    qo::PyValue m = ok_value(qo::re_call(*c.pattern, "fullmatch", qo::py_new_str(c.piece), 0));
+    EXPECT_EQ(m.is_none() ? std::string("None") : qo::py_repr(call_method(m, "groups")), c.groups) << c.piece;
   }
 }
 

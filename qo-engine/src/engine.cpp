@@ -258,7 +258,7 @@ Answer run_formula_outputs(const Pack& pack, const PackProcedure& proc, const Si
                                     "with these inputs, " + out.symbol + " comes out at about 1e" +
                                         std::to_string(static_cast<long long>(std::floor(*mag))) +
                                         ", smaller than the smallest number this program can represent (about "
-                                        "1e-308): it is effectively zero.");
+                                        "1e-308): it is effectively zero");  // the builder adds the full stop
     }
     const Json number = Json::number(shortest_text(re == 0.0 ? 0.0 : re));
     with_outputs[out.symbol] = finite_number(number).value_or(kNaN);

@@ -519,6 +519,70 @@ bool py_truthy(const PyValue& v);
 PyRes<std::int64_t> py_to_i64(const PyValue& v);
 
 // ---------------------------------------------------------------------------
+// Equality, ordering and numeric conversions
+
+struct ComplexPair {
+  double re = 0.0;
+  double im = 0.0;
+};
+
+// Python "==": numeric across kinds, recursive over containers; never fails.
+bool py_equal(const PyValue& a, const PyValue& b);
+// Three-way order behind < and <=.
+PyRes<PyOrdering> py_compare(const PyValue& a, const PyValue& b);
+// Numeric order of two values at least one of which is an mpf; empty when
+// unordered (NaN, or a side that does not convert).
+std::optional<PyOrdering> mpf_compare(const PyValue& a, const PyValue& b);
+// Exact order when a side is a BigInt or Fraction; empty when unordered.
+PyRes<std::optional<PyOrdering>> exact_compare(const PyValue& a, const PyValue& b);
+// Both sides Bool or Int.
+std::optional<std::pair<std::int64_t, std::int64_t>> int_pair(const PyValue& a, const PyValue& b);
+
+PyRes<double> py_to_float(const PyValue& v);
+std::optional<ComplexPair> py_to_complex(const PyValue& v);
+// Bool, Int, BigInt as n/1, Fraction itself; not applicable otherwise.
+PyRes<mpq_class> py_to_ratio(const PyValue& v);
+
+// One Str per character (code point) of a Str; items of List, Set and Tuple;
+// keys of a Dict; else Type "object is not iterable".
+PyRes<std::vector<PyValue>> py_iter_list(const PyValue& v);
+// The UTF-8 character starting at byte `pos` of `s`: its byte length (1 for a
+// byte that does not start a valid sequence).
+std::size_t str_next_char(std::string_view s, std::size_t pos);
+
+// Dict lookup by py_equal (read access); empty when absent.
+std::optional<PyValue> py_dict_lookup(const PyValue& dict, const PyValue& key);
+// Dict lookup by a text key; empty when absent.
+std::optional<PyValue> py_dict_lookup_str(const PyValue& dict, std::string_view key);
+// Replaces the value of an equal key, or appends the pair (write access).
+void py_dict_put(const PyValue& dict, PyValue key, PyValue value);
+
+// ---------------------------------------------------------------------------
+// Text forms
+
+// What str() gives.
+std::string py_str(const PyValue& v);
+// What repr() gives; never fails (a BigInt beyond 4300 digits prints as
+// "<int of {} bits>").
+std::string py_repr(const PyValue& v);
+// Shortest text of a double that reads back to the same double ("0.1",
+// "1e+16", "1234.0", "nan", "-inf").
+std::string float_repr(double x);
+// A quoted text with escapes, as repr() of a str.
+std::string str_repr(std::string_view s);
+std::string i64_to_text(std::int64_t n);
+// Decimal text of a big integer, refused beyond 4300 digits with CPython's
+// Value error.
+PyRes<std::string> int_text_limited(const mpz_class& n);
+// Appends the decimal text of a big integer (no digit limit).
+void fmt_bigint(std::string& out, const mpz_class& n);
+// The text of one part of a complex number: float_repr without a final ".0".
+std::string complex_part_text(double x);
+// py_repr of each item.
+std::vector<std::string> repr_each(std::span<const PyValue> items);
+inline constexpr std::size_t kMaxIntStrDigits = 4300;
+
+// ---------------------------------------------------------------------------
 // Per-thread work limit: advanced by + - * / < <=.
 
 struct WorkLimit {

@@ -8,86 +8,8 @@
 #include <limits>
 
 #include "qo/floattext.h"
-
-// STAND-INS until qo/pymath.h and qo/py.h land: the runtime's float kernels
-// and repr forms.
-namespace qo {
-namespace {
-inline double k_exp(double x) { return std::exp(x); }
-inline double k_log(double x) { return std::log(x); }
-inline double k_pow(double x, double y) { return std::pow(x, y); }
-inline double k_expm1(double x) { return std::expm1(x); }
-inline double k_log1p(double x) { return std::log1p(x); }
-inline double k_log10(double x) { return std::log10(x); }
-inline double k_sinh(double x) { return std::sinh(x); }
-inline double k_cosh(double x) { return std::cosh(x); }
-inline double k_tanh(double x) { return std::tanh(x); }
-
-std::string k_float_repr(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  ShortestDigits sd = shortest_digits(x);
-  std::string out = std::signbit(x) ? "-" : "";
-  const std::string& d = sd.digits;
-  int e = sd.exponent;
-  if (e >= -4 && e < 16) {
-    if (e < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-e - 1), '0');
-      out += d;
-    } else if (static_cast<int>(d.size()) <= e + 1) {
-      out += d;
-      out.append(static_cast<std::size_t>(e + 1 - static_cast<int>(d.size())), '0');
-      out += ".0";
-    } else {
-      out += d.substr(0, static_cast<std::size_t>(e + 1));
-      out += '.';
-      out += d.substr(static_cast<std::size_t>(e + 1));
-    }
-    return out;
-  }
-  out += d[0];
-  if (d.size() > 1) {
-    out += '.';
-    out += d.substr(1);
-  }
-  out += e < 0 ? "e-" : "e+";
-  int ae = e < 0 ? -e : e;
-  if (ae < 10) out += '0';
-  out += std::to_string(ae);
-  return out;
-}
-
-std::string k_str_repr(std::string_view s) {
-  bool has_single = s.find('\'') != std::string_view::npos;
-  bool has_double = s.find('"') != std::string_view::npos;
-  char q = (has_single && !has_double) ? '"' : '\'';
-  std::string out(1, q);
-  static const char* hex = "0123456789abcdef";
-  for (unsigned char c : s) {
-    if (c == static_cast<unsigned char>(q) || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += q;
-  return out;
-}
-}  // namespace
-}  // namespace qo
+#include "qo/py.h"
+#include "qo/pymath.h"
 
 namespace qo {
 namespace {
@@ -389,24 +311,24 @@ double cx_abs(Cx z) {
 }
 
 Cx cx_log(Cx z) {
-  if (z.re > 0 && z.im == 0) return {k_log(z.re), 0.0};
-  return {k_log(cx_abs(z)), std::atan2(z.im, z.re)};
+  if (z.re > 0 && z.im == 0) return {math_log(z.re), 0.0};
+  return {math_log(cx_abs(z)), std::atan2(z.im, z.re)};
 }
 
 Cx cx_exp(Cx z) {
-  if (z.im == 0) return {k_exp(z.re), 0.0};
-  double ea = k_exp(z.re);
+  if (z.im == 0) return {math_exp(z.re), 0.0};
+  double ea = math_exp(z.re);
   return {ea * std::cos(z.im), ea * std::sin(z.im)};
 }
 
 Cx cx_sin(Cx z) {
   if (z.im == 0) return {std::sin(z.re), 0.0};
-  return {std::sin(z.re) * k_cosh(z.im), std::cos(z.re) * k_sinh(z.im)};
+  return {std::sin(z.re) * math_cosh(z.im), std::cos(z.re) * math_sinh(z.im)};
 }
 
 Cx cx_cos(Cx z) {
   if (z.im == 0) return {std::cos(z.re), 0.0};
-  return {std::cos(z.re) * k_cosh(z.im), -std::sin(z.re) * k_sinh(z.im)};
+  return {std::cos(z.re) * math_cosh(z.im), -std::sin(z.re) * math_sinh(z.im)};
 }
 
 namespace {
@@ -434,16 +356,16 @@ Cx cx_acos(Cx z) {
 Cx cx_pow(Cx z, Cx w) {
   double a = z.re, b = z.im, c = w.re, d = w.im;
   if (b == 0 && d == 0) {
-    if (a > 0 || is_whole(c)) return {k_pow(a, c), 0.0};
+    if (a > 0 || is_whole(c)) return {math_pow(a, c), 0.0};
     if (a == 0) return {c > 0 ? 0.0 : std::numeric_limits<double>::infinity(), 0.0};
   } else if (b == 0 && a == 0) {
     return {c > 0 ? 0.0 : std::numeric_limits<double>::quiet_NaN(), 0.0};
   }
   Cx l = cx_log(z);
-  if (d == 0 && l.im == 0) return {k_exp(c * l.re), 0.0};
+  if (d == 0 && l.im == 0) return {math_exp(c * l.re), 0.0};
   double p = c * l.re - d * l.im;
   double q = c * l.im + d * l.re;
-  double r = k_exp(p);
+  double r = math_exp(p);
   if (q == 0) return {r, 0.0};
   return {r * std::cos(q), r * std::sin(q)};
 }
@@ -471,17 +393,17 @@ TextResult<double> lambert_w(double x, bool lower) {
     w = series(q);
   } else if (!lower) {
     if (x < 3) {
-      w = k_log(1 + x);
+      w = math_log(1 + x);
     } else {
-      double l1 = k_log(x), l2 = k_log(l1);
+      double l1 = math_log(x), l2 = math_log(l1);
       w = (l1 - l2) + l2 / l1;
     }
   } else {
-    double l1 = k_log(-x), l2 = k_log(-l1);
+    double l1 = math_log(-x), l2 = math_log(-l1);
     w = (l1 - l2) + l2 / l1;
   }
   for (int round = 0; round < 64; ++round) {
-    double ew = k_exp(w);
+    double ew = math_exp(w);
     double f = w * ew - x;
     double d = ew * (w + 1) - (w + 2) * f / (2 * (w + 1));
     if (d == 0 || !std::isfinite(d)) break;
@@ -489,7 +411,7 @@ TextResult<double> lambert_w(double x, bool lower) {
     w = w - delta;
     if (std::fabs(delta) <= (std::fabs(w) + 1) * 8.881784197001252e-16) return w;
   }
-  if (std::isfinite(w) && std::fabs(w * k_exp(w) - x) <= std::max(std::fabs(x), 1e-300) * 1e-13) return w;
+  if (std::isfinite(w) && std::fabs(w * math_exp(w) - x) <= std::max(std::fabs(x), 1e-300) * 1e-13) return w;
   return TextError{"LambertW did not converge"};
 }
 
@@ -527,7 +449,7 @@ TextResult<Cx> eval_function(const ExprNode& node, const ExprValues& values) {
     if (!base) return base;
     auto e = eval_expr(arg.exponent(), values);
     if (!e) return e;
-    if (base->re > 0 && base->im == 0 && e->im == 0) return Cx{e->re * k_log(base->re), 0.0};
+    if (base->re > 0 && base->im == 0 && e->im == 0) return Cx{e->re * math_log(base->re), 0.0};
     return cx_log(cx_pow(*base, *e));
   }
   auto zr = eval_expr(arg, values);
@@ -545,16 +467,16 @@ TextResult<Cx> eval_function(const ExprNode& node, const ExprValues& values) {
       return Cx{std::atan(a), 0.0};
     case ExprFunc::Exp: return cx_exp(z);
     case ExprFunc::Expm1:
-      if (b == 0) return Cx{k_expm1(a), 0.0};
+      if (b == 0) return Cx{math_expm1(a), 0.0};
       return cx_add(cx_exp(z), {-1.0, 0.0});
     case ExprFunc::Log: return cx_log(z);
     case ExprFunc::Log1p:
-      if (b == 0 && a > -1) return Cx{k_log1p(a), 0.0};
+      if (b == 0 && a > -1) return Cx{math_log1p(a), 0.0};
       return cx_log({1 + a, b});
     case ExprFunc::Abs: return Cx{cx_abs(z), 0.0};
-    case ExprFunc::Sinh: return Cx{k_sinh(a), 0.0};
-    case ExprFunc::Cosh: return Cx{k_cosh(a), 0.0};
-    case ExprFunc::Tanh: return Cx{k_tanh(a), 0.0};
+    case ExprFunc::Sinh: return Cx{math_sinh(a), 0.0};
+    case ExprFunc::Cosh: return Cx{math_cosh(a), 0.0};
+    case ExprFunc::Tanh: return Cx{math_tanh(a), 0.0};
     case ExprFunc::LambertW:
     case ExprFunc::LambertWm1: {
       if (std::fabs(b) > std::max(std::fabs(a), 1.0) * 1e-12) return TextError{"LambertW of a complex number"};
@@ -622,15 +544,15 @@ double function_k(ExprFunc f, Cx arg, Cx w, double& cap, double ea) {
       return 1 / std::max(std::sqrt(std::fabs(1 - a * a)), kTiny);
     case ExprFunc::Atan: return 1 / (a * a + 1);
     case ExprFunc::Exp: return aw;
-    case ExprFunc::Expm1: return std::max(aw + 1, k_exp(a));
+    case ExprFunc::Expm1: return std::max(aw + 1, math_exp(a));
     case ExprFunc::Log: return 1 / cx_abs(arg);
     case ExprFunc::Log1p: return 1 / std::max(std::fabs(a + 1), kTiny);
     case ExprFunc::Sinh:
-    case ExprFunc::Cosh: return k_cosh(a);
+    case ExprFunc::Cosh: return math_cosh(a);
     case ExprFunc::LambertW:
     case ExprFunc::LambertWm1:
       cap = std::sqrt(5.43656365691809 * ea);
-      return 1 / std::max(std::fabs((w.re + 1) * k_exp(w.re)), kTiny);
+      return 1 / std::max(std::fabs((w.re + 1) * math_exp(w.re)), kTiny);
   }
   return 1.0;
 }
@@ -699,8 +621,8 @@ TextResult<BoundedValue> eval_formula(const ExprNode& node, const ExprValues& va
       if (x->value.re < 0 && mb <= b->bound) return BoundedValue{pv, std::numeric_limits<double>::infinity()};
       double mp = cx_abs(pv);
       double bound = mp * kU;
-      if (mb > 0) bound += (x->bound * std::fabs(k_log(mb)) + b->bound * cx_abs(x->value) / mb) * mp;
-      if (mb == 0 && b->bound > 0) bound += k_pow(b->bound, std::max(x->value.re, 0.0));
+      if (mb > 0) bound += (x->bound * std::fabs(math_log(mb)) + b->bound * cx_abs(x->value) / mb) * mp;
+      if (mb == 0 && b->bound > 0) bound += math_pow(b->bound, std::max(x->value.re, 0.0));
       return BoundedValue{pv, bound};
     }
     case ExprNode::Kind::Function: {
@@ -733,7 +655,7 @@ std::optional<double> leaf_log10_magnitude(const ExprNode& node, const ExprValue
   if (!v || !std::isfinite(v->re) || !std::isfinite(v->im)) return std::nullopt;
   double m = cx_abs(*v);
   if (!(m > 0)) return std::nullopt;
-  return k_log10(m);
+  return math_log10(m);
 }
 
 namespace {
@@ -896,10 +818,10 @@ void write_values_text(std::string& out, const Json& v) {
       }
       auto d = parse_decimal(t);
       double x = (d && !std::isinf(*d)) ? *d : std::numeric_limits<double>::quiet_NaN();
-      out += k_float_repr(x);
+      out += float_repr(x);
       return;
     }
-    case Json::Type::String: out += k_str_repr(v.as_string()); return;
+    case Json::Type::String: out += str_repr(v.as_string()); return;
     case Json::Type::Array: {
       out += '[';
       bool first = true;
@@ -917,7 +839,7 @@ void write_values_text(std::string& out, const Json& v) {
       for (const auto& [key, val] : v.members()) {
         if (!first) out += ", ";
         first = false;
-        out += k_str_repr(key);
+        out += str_repr(key);
         out += ": ";
         write_values_text(out, val);
       }
@@ -935,7 +857,7 @@ std::string values_text(const Json& value) {
 }
 
 std::string map_entry_text(std::string_view key, const Json& value) {
-  return k_str_repr(key) + ": " + values_text(value);
+  return str_repr(key) + ": " + values_text(value);
 }
 
 }  // namespace qo

@@ -2,17 +2,12 @@
 
 #include <unicode/uchar.h>
 
+#include "qo/pymath.h"
+
 #include <charconv>
 #include <cmath>
 #include <numeric>
 #include <vector>
-
-// STAND-IN until qo/pymath.h lands: the runtime's own power kernel.
-namespace qo {
-namespace {
-inline double units_pow(double x, double y) { return std::pow(x, y); }
-}  // namespace
-}  // namespace qo
 
 namespace qo {
 namespace {
@@ -442,7 +437,7 @@ TextResult<Unit> parse_unit_expr(Parser& p) {
     auto d = scale_dimension(u.dim, *e);
     if (!d) return p.not_a_unit();
     u.dim = *d;
-    u.factor = units_pow(u.factor, static_cast<double>(e->num) / static_cast<double>(e->den));
+    u.factor = math_pow(u.factor, static_cast<double>(e->num) / static_cast<double>(e->den));
     u.offset = 0.0;
   }
   return u;

@@ -625,7 +625,9 @@ PyValue py_new_pattern(const PatternRef& pattern) {
 }
 
 PatternRef pattern_ref(const PyValue& pattern_value) {
-  auto* p = &pattern_value.payload<CompiledPattern>();
+  // Every Pattern value is made here, from a CompiledPattern.
+  auto* p = dynamic_cast<CompiledPattern*>(pattern_value.obj());
+  if (!pattern_value.is(PyKind::Pattern) || p == nullptr) py_fatal("a Pattern value without a compiled pattern");
   p->inc_ref();
   return PatternRef(p);
 }
@@ -702,9 +704,9 @@ PyRes<std::size_t> select_group(const PyMatchObj& m, const PyValue& key) {
     return static_cast<std::size_t>(n);
   }
   if (key.is_str()) {
-    const auto& names = m.pattern.payload<CompiledPattern>().named_groups;
-    for (const NamedGroup& g : names)
-      if (g.name == key.as_str()) return static_cast<std::size_t>(g.number);
+    if (const auto* p = dynamic_cast<const CompiledPattern*>(m.pattern.obj()))
+      for (const NamedGroup& g : p->named_groups)
+        if (g.name == key.as_str() && g.number < m.spans.size()) return static_cast<std::size_t>(g.number);
   }
   return index_error();
 }
@@ -733,7 +735,7 @@ PyResult match_group(const PyValue& match, const PyValue& key) {
 PyResult re_match_method(const PyValue& match, std::string_view method, std::span<const PyValue> args) {
   const PyMatchObj& m = match_obj(match);
   if (method == "group") {
-    if (args.empty()) return group_value(m, 0);
+    if (args.empty()) return m.spans.empty() ? PyResult(index_error()) : PyResult(group_value(m, 0));
     if (args.size() == 1) return match_group(match, args[0]);
     std::vector<PyValue> items;
     items.reserve(args.size());

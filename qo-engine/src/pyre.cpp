@@ -712,6 +712,7 @@ PyRes<std::size_t> select_group(const PyMatchObj& m, const PyValue& key) {
 }
 
 PyValue group_value(const PyMatchObj& m, std::size_t g) {
+  if (g >= m.spans.size()) return py_none();
   auto [s, e] = m.spans[g];
   if (s < 0) return py_none();
   return py_new_str(m.text.as_str().substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)));
@@ -719,6 +720,7 @@ PyValue group_value(const PyMatchObj& m, std::size_t g) {
 
 // Character index of a group's start or end; -1 when it did not take part.
 std::int64_t group_position(const PyMatchObj& m, std::size_t g, bool end) {
+  if (g >= m.spans.size()) return -1;
   auto [s, e] = m.spans[g];
   if (s < 0) return -1;
   return static_cast<std::int64_t>(regex_char_index(m.text.as_str(), static_cast<std::size_t>(end ? e : s)));
@@ -735,7 +737,7 @@ PyResult match_group(const PyValue& match, const PyValue& key) {
 PyResult re_match_method(const PyValue& match, std::string_view method, std::span<const PyValue> args) {
   const PyMatchObj& m = match_obj(match);
   if (method == "group") {
-    if (args.empty()) return m.spans.empty() ? PyResult(index_error()) : PyResult(group_value(m, 0));
+    if (args.empty()) return group_value(m, 0);
     if (args.size() == 1) return match_group(match, args[0]);
     std::vector<PyValue> items;
     items.reserve(args.size());

@@ -531,9 +531,22 @@ def number_part(value):
     return None
 
 
+def stated_forms(text):
+    """The ways a question may write a documented number: as documented, and
+    a whole number documented as 25.0 also as 25."""
+    forms = [text]
+    m = re.fullmatch(r"([-+]?[0-9]+)\.0+", text)
+    if m:
+        forms.append(m.group(1))
+    return forms
+
+
 def variant_question(q, old, new, where):
-    pattern = re.compile(r"(?<![\w.])" + re.escape(old) + r"(?![\w]|\.[0-9])")
-    found = list(pattern.finditer(q))
+    for form in stated_forms(old):
+        pattern = re.compile(r"(?<![\w.])" + re.escape(form) + r"(?![\w]|\.[0-9])")
+        found = list(pattern.finditer(q))
+        if found:
+            break
     if len(found) != 1:
         fail(where, f"cannot build the check question: {json.dumps(old)} stands "
                     f"{len(found)} times in the question; give the check a \"q\"")

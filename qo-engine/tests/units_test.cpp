@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -379,5 +380,34 @@ TEST(ParseRational, Rejections) {
                         "1.0000000000000000000", "9223372036854775808", "-9223372036854775809", "92233720368547758.08",
                         "-9223372036854775808/-1", ".", "-.", "1.-5", "1.+5"}) {
     EXPECT_FALSE(parse_rational(t).has_value()) << t;
+  }
+}
+
+// Arbitrary texts built from the characters the parser cares about always end
+// in a unit or in one of its messages.
+TEST(UnitParse, ArbitraryTextsGiveAUnitOrAMessage) {
+  const char* pieces[] = {"m", "k", "g", "(", ")", "*", "/", "^", "-", "1", "2", ".", " ", "%", "\u00B0", "C",
+                          "\u00B2", "\u00B7", "\u2212", "**", "\u03BC", "s", "L", "min", "\xFF", "0", "degC", "_"};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>(state >> 33);
+  };
+  const std::vector<std::string> messages = {"empty or oversized unit", "not a unit: ", "unknown unit: ",
+                                             "unbalanced parenthesis",
+                                             "an offset unit cannot be combined with another unit",
+                                             "an offset unit cannot be raised to a power"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    int n = static_cast<int>(next() % 24);
+    for (int k = 0; k < n; ++k) text += pieces[next() % std::size(pieces)];
+    auto r = parse_quantity(text);
+    if (r.ok()) {
+      EXPECT_FALSE(std::isnan(r->factor)) << text;
+      continue;
+    }
+    bool known = false;
+    for (const auto& m : messages) known = known || r.error().rfind(m, 0) == 0;
+    EXPECT_TRUE(known) << text << " -> " << r.error();
   }
 }

@@ -33,4 +33,25 @@ double mpf_to_f64(const PyMpfObj& m);
 // Largest magnitude, in bits, of an exact integer product or power.
 inline constexpr std::uint64_t kMaxExactBits = 4194304;
 
+// Bool (0 or 1), Int and BigInt as a big integer; not applicable otherwise.
+PyRes<mpz_class> py_to_bigint(const PyValue& v);
+
+// bigint_to_value, refusing a magnitude beyond kMaxExactBits with
+// Unsupported "an integer beyond 64 bits".
+PyResult bigint_product_to_value(mpz_class product);
+// a * b through bigint_product_to_value, refusing an oversized product
+// before multiplying.
+PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b);
+
+// x ** e, refused when e * (bit length of |x| - 1) exceeds kMaxExactBits.
+PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e);
+
+// x ** y on binary64 with Python's rules (a negative base with a fractional
+// exponent gives a Complex).
+PyResult float_pow(double x, double y);
+// a ** b on complex numbers.
+PyRes<ComplexPair> complex_pow(ComplexPair a, ComplexPair b);
+// Modulus of (x, y) without intermediate overflow or underflow.
+double complex_abs(double x, double y);
+
 }  // namespace qo

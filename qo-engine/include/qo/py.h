@@ -583,6 +583,19 @@ std::vector<std::string> repr_each(std::span<const PyValue> items);
 inline constexpr std::size_t kMaxIntStrDigits = 4300;
 
 // ---------------------------------------------------------------------------
+// Arithmetic: + - * / (one work step each), ** and unary minus (none)
+
+PyResult py_add(const PyValue& a, const PyValue& b);
+PyResult py_sub(const PyValue& a, const PyValue& b);
+PyResult py_mul(const PyValue& a, const PyValue& b);
+PyResult py_truediv(const PyValue& a, const PyValue& b);
+PyResult py_pow(const PyValue& a, const PyValue& b);
+PyResult py_neg(const PyValue& a);
+
+// A Set of the items, keeping the first of each group of py_equal items.
+PyValue set_from_values(std::vector<PyValue> items);
+
+// ---------------------------------------------------------------------------
 // Per-thread work limit: advanced by + - * / < <=.
 
 struct WorkLimit {

@@ -2,6 +2,7 @@
 #include "qo/pyfmt.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +24,6 @@ constexpr unsigned kMaxSignificant = 65536;
   std::abort();
 }
 
-// Drops trailing '0' characters from s.
-void strip_zeros(std::string& s) {
-  std::size_t end = s.find_last_not_of('0');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-}
-
 }  // namespace
 
 std::string format_significant(unsigned n, double x) {
@@ -36,51 +31,66 @@ std::string format_significant(unsigned n, double x) {
   if (d > kMaxSignificant) formatting_out_of_range();
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  std::string result = std::signbit(x) ? "-" : "";
-  if (x == 0.0) return result + "0";
+  bool negative = std::signbit(x);
+  if (x == 0.0) return negative ? "-0" : "0";
 
-  // Exactly rounded (ties to even) digits and exponent: "D.DDDDe+XX".
-  std::string buf(d + 16, '\0');
-  auto conv = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x), std::chars_format::scientific,
-                            static_cast<int>(d - 1));
+  // Exactly rounded (ties to even) digits and exponent: "D.DDDDe+XX". Small
+  // counts use a buffer on the stack.
+  char small[96];
+  std::string large;
+  char* first = small;
+  std::size_t cap = sizeof small;
+  if (d + 16 > cap) {
+    large.resize(d + 16);
+    first = large.data();
+    cap = large.size();
+  }
+  auto conv = std::to_chars(first, first + cap, std::fabs(x), std::chars_format::scientific, static_cast<int>(d - 1));
   if (conv.ec != std::errc()) formatting_out_of_range();
-  buf.resize(static_cast<std::size_t>(conv.ptr - buf.data()));
-  std::size_t epos = buf.find('e');
-  std::string digits;
-  digits.reserve(d);
-  digits += buf[0];
-  if (d > 1) digits.append(buf, 2, epos - 2);
+  const char* epos = static_cast<const char*>(std::memchr(first, 'e', static_cast<std::size_t>(conv.ptr - first)));
   int e = 0;
-  std::from_chars(buf.data() + epos + (buf[epos + 1] == '+' ? 2 : 1), buf.data() + buf.size(), e);
+  std::from_chars(epos + (epos[1] == '+' ? 2 : 1), conv.ptr, e);
+  // The digits after the first one, without trailing zeros.
+  const char* rest = d > 1 ? first + 2 : first + 1;
+  const char* rest_end = d > 1 ? epos : first + 1;
+  auto stripped = [](const char* b, const char* end) {
+    while (end > b && end[-1] == '0') --end;
+    return end;
+  };
   int sd = static_cast<int>(d);
 
+  std::string result;
+  result.reserve(d + 8);
+  if (negative) result += '-';
   if (e < -4 || e >= sd) {
-    std::string rest = digits.substr(1);
-    strip_zeros(rest);
-    result += digits[0];
-    if (!rest.empty()) {
+    result += first[0];
+    const char* end = stripped(rest, rest_end);
+    if (end != rest) {
       result += '.';
-      result += rest;
+      result.append(rest, end);
     }
     result += 'e';
     result += e < 0 ? '-' : '+';
     unsigned ae = static_cast<unsigned>(e < 0 ? -e : e);
     if (ae < 10) result += '0';
-    result += std::to_string(ae);
+    char ebuf[8];
+    auto ec = std::to_chars(ebuf, ebuf + sizeof ebuf, ae);
+    result.append(ebuf, ec.ptr);
   } else if (e >= 0) {
-    std::string rest = digits.substr(static_cast<std::size_t>(e) + 1);
-    strip_zeros(rest);
-    result.append(digits, 0, static_cast<std::size_t>(e) + 1);
-    if (!rest.empty()) {
+    // Integer part: the first e + 1 digits.
+    result += first[0];
+    result.append(rest, rest + e);
+    const char* frac = rest + e;
+    const char* end = stripped(frac, rest_end);
+    if (end != frac) {
       result += '.';
-      result += rest;
+      result.append(frac, end);
     }
   } else {
-    std::string frac(static_cast<std::size_t>(-e - 1), '0');
-    frac += digits;
-    strip_zeros(frac);
     result += "0.";
-    result += frac;
+    result.append(static_cast<std::size_t>(-e - 1), '0');
+    result += first[0];
+    result.append(rest, stripped(rest, rest_end));
   }
   return result;
 }

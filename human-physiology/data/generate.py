@@ -57,14 +57,17 @@ def _pairs(pairs):
 
 def load_json(path):
     with open(path, encoding="utf-8") as f:
-        text = f.read()
+        return load_json_text(f.read(), os.path.basename(path))
+
+
+def load_json_text(text, name="text"):
     try:
         return json.loads(text, object_pairs_hook=_pairs, parse_float=Num,
                           parse_int=Num, parse_constant=_bad_constant)
     except DupKey as e:
-        raise DataError(f"{os.path.basename(path)}: duplicate key {json.dumps(str(e))}")
+        raise DataError(f"{name}: duplicate key {json.dumps(str(e))}")
     except json.JSONDecodeError as e:
-        raise DataError(f"{os.path.basename(path)}: not JSON: {e}")
+        raise DataError(f"{name}: not JSON: {e}")
 
 
 def _bad_constant(name):
@@ -237,26 +240,25 @@ class MathMarkup:
             self.i += 1
 
     def compile(self):
-        items = self.sequence(top=True)
+        items = self.sequence("")
         return ["g", items]
 
-    def sequence(self, top=False):
+    def sequence(self, closer):
+        """Atoms up to the closer: "" (end of text), "}" or "\\right"."""
         items = []
         while True:
             self.skip_blanks()
             c = self.peek()
-            if c == "":
-                if not top:
+            at_right = self.s.startswith("\\right", self.i)
+            if c == "" or c == "}" or at_right:
+                found = "}" if c == "}" else "\\right" if at_right else ""
+                if found == closer:
+                    return items
+                if closer == "}":
                     self.error("missing }")
-                return items
-            if c == "}":
-                if top:
-                    self.error("unbalanced }")
-                return items
-            if self.s.startswith("\\right", self.i):
-                if top:
-                    self.error("\\right without \\left")
-                return items
+                if closer == "\\right":
+                    self.error("\\left without \\right")
+                self.error("unbalanced }" if found == "}" else "\\right without \\left")
             if c in "_^":
                 if not items:
                     self.error(f"{c} without a base")
@@ -275,7 +277,7 @@ class MathMarkup:
         if self.peek() != "{":
             self.error("expected {")
         self.i += 1
-        items = self.sequence()
+        items = self.sequence("}")
         self.i += 1  # the closing brace
         return items
 
@@ -393,7 +395,7 @@ class MathMarkup:
         if name == "left":
             self.skip_blanks()
             left = self.delimiter()
-            body = self.sequence()
+            body = self.sequence("\\right")
             if not s.startswith("\\right", self.i):
                 self.error("\\left without \\right")
             self.i += len("\\right")
@@ -790,8 +792,17 @@ def read_model(path):
     for phrase, lab in model["labels"].items():
         if not isinstance(lab, list) or len(lab) != 2 or not all(isinstance(x, str) for x in lab):
             fail(where, f"label {json.dumps(phrase)} must be [kind, role]")
-    if not isinstance(model.get("terms"), dict):
+        if lab[0] not in kinds:
+            fail(where, f"label {json.dumps(phrase)}: kind {json.dumps(lab[0])} is not declared")
+    terms = model.get("terms")
+    if not isinstance(terms, dict):
         fail(where, "terms must be an object")
+    for entry in terms.get("implied", []):
+        if not isinstance(entry, dict) or entry.get("kind") not in kinds:
+            fail(where, f"implied term {to_text(entry)}: its kind is not declared")
+    for kind in terms.get("kind_tags", {}):
+        if kind not in kinds:
+            fail(where, f"kind_tags: kind {json.dumps(kind)} is not declared")
     return model
 
 

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "qo/floattext.h"
 #include "qo/json.h"
+#include "qo/pack.h"
+#include "qo/units.h"
 
 namespace {
 
@@ -156,16 +161,31 @@ TEST(ModelData, TopicsComeInDisplayOrderWithTheirCounts) {
   const Json* topics = index_entry().get("topics");
   ASSERT_TRUE(topics && topics->is_array());
   ASSERT_EQ(topics->items().size(), want.size());
-  bool all_present = true;
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(text_of(topics->items()[i], "name"), want[i].first);
-    if (topics->items()[i].get("caps")->items().empty()) all_present = false;
-  }
-  // Until every topic's data has landed the counts cannot hold yet.
-  if (!all_present) GTEST_SKIP() << "not every topic has capability data yet";
-  EXPECT_EQ(procedures().items().size(), 96u);
-  for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(topics->items()[i].get("caps")->items().size(), want[i].second) << want[i].first;
+  }
+  EXPECT_EQ(procedures().items().size(), 96u);
+  EXPECT_EQ(pack().get("forms")->items().size(), 490u);
+}
+
+// The pack lists the respiratory procedures first, then the cardiovascular
+// ones, then the rest.
+TEST(ModelData, PackOrderGroupsTheAreas) {
+  const auto& procs = procedures().items();
+  ASSERT_EQ(procs.size(), 96u);
+  for (std::size_t i = 0; i < procs.size(); ++i) {
+    std::string topic = text_of(procs[i], "topic");
+    std::string area = topic.substr(0, topic.find(" / "));
+    if (i < 27) {
+      EXPECT_EQ(area, "respiratory") << text_of(procs[i], "key");
+    } else if (i < 53) {
+      EXPECT_EQ(area, "cardiovascular") << text_of(procs[i], "key");
+    } else {
+      EXPECT_TRUE(area != "respiratory" && area != "cardiovascular") << text_of(procs[i], "key");
+    }
+  }
+  EXPECT_EQ(text_of(procs[0], "key"), "hp_alveolar_gas_equation");
 }
 
 TEST(ModelData, IndexTitlesAreNamesInCaseInsensitiveOrder) {
@@ -314,6 +334,115 @@ TEST(ModelData, FormsDocumentEveryQuestionWithDeclaredInputs) {
     EXPECT_GE(outcomes_by_key[key]["SOLVED"], 1) << key;
     for (const char* o : {"NEEDS_INPUT", "UNRECOGNIZED_FORMAT", "INVALID_INPUT"})
       EXPECT_EQ(outcomes_by_key[key][o], 1) << key << ": " << o;
+  }
+}
+
+TEST(ModelData, TheEngineLoadsThePack) {
+  qo::TextResult<qo::Pack> loaded = qo::load_pack(hp::pack_text());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  const qo::Pack& p = *loaded;
+  EXPECT_EQ(p.model, "human_physiology");
+  EXPECT_EQ(p.distribution, "human-physiology-morvane");
+  EXPECT_EQ(p.version, "1.0.0");
+  EXPECT_TRUE(p.relations.empty());
+  EXPECT_EQ(p.procedures.size(), procedures().items().size());
+  for (const qo::PackProcedure& proc : p.procedures) {
+    EXPECT_TRUE(proc.native) << proc.key;
+    EXPECT_TRUE(proc.conditions.empty() && proc.equations.empty() && proc.keywords.empty()) << proc.key;
+    EXPECT_EQ(qo::find_procedure(p.procedures, proc.key), &proc) << proc.key;
+    for (const qo::PackOutput& o : proc.outputs) EXPECT_FALSE(o.expr.has_value()) << proc.key;
+  }
+  ASSERT_TRUE(p.kinds.count("temperature_difference"));
+  EXPECT_TRUE(p.kinds.at("temperature_difference").difference);
+  EXPECT_FALSE(p.kinds.at("temperature").difference);
+  EXPECT_EQ(p.forms.size(), pack().get("forms")->items().size());
+}
+
+// The form builder shows each kind's unit beside an SI value and sends it back
+// to the engine, so the unit text must read as exactly that SI unit.
+TEST(ModelData, KindUnitsReadAsTheKindsOwnSiUnit) {
+  qo::TextResult<qo::Pack> loaded = qo::load_pack(hp::pack_text());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  for (const auto& [name, kind] : loaded->kinds) {
+    qo::TextResult<qo::Unit> unit = qo::parse_quantity(kind.unit);
+    ASSERT_TRUE(unit.ok()) << name << ": " << unit.error();
+    EXPECT_EQ(unit->dim, kind.dim) << name << " " << kind.unit;
+    EXPECT_EQ(unit->factor, 1.0) << name << " " << kind.unit;
+  }
+}
+
+// A documented question states a value with a unit; that unit must be one of
+// the input's kind, or the question could never be read as documented.
+TEST(ModelData, DocumentedUnitsFitTheirInputKinds) {
+  qo::TextResult<qo::Pack> loaded = qo::load_pack(hp::pack_text());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  const qo::Pack& p = *loaded;
+  auto check_inputs = [&](const qo::PackProcedure& proc, const Json& inputs, const std::string& q) {
+    for (const auto& [sym, v] : inputs.members()) {
+      if (!v.is_string()) continue;
+      const qo::PackInput* in = nullptr;
+      for (const qo::PackInput& i : proc.inputs)
+        if (i.symbol == sym) in = &i;
+      ASSERT_TRUE(in) << q;
+      if (in->kind == "number") continue;
+      const std::string& text = v.as_string();
+      std::size_t blank = text.find(' ');
+      ASSERT_NE(blank, std::string::npos) << q << ": " << sym << " = " << text;
+      EXPECT_TRUE(qo::parse_decimal(text.substr(0, blank)).has_value()) << q << ": " << text;
+      qo::TextResult<qo::Unit> unit = qo::parse_quantity(text.substr(blank + 1));
+      ASSERT_TRUE(unit.ok()) << q << ": " << text << ": " << unit.error();
+      ASSERT_TRUE(p.kinds.count(in->kind)) << in->kind;
+      EXPECT_EQ(unit->dim, p.kinds.at(in->kind).dim) << q << ": " << sym << " = " << text;
+    }
+  };
+  for (const Json& f : p.forms) {
+    if (text_of(f, "outcome") != "SOLVED") continue;
+    const qo::PackProcedure* proc = qo::find_procedure(p.procedures, text_of(f, "key"));
+    ASSERT_TRUE(proc) << text_of(f, "q");
+    check_inputs(*proc, *f.get("inputs"), text_of(f, "q"));
+    for (const Json& c : f.get("checks")->items()) check_inputs(*proc, *c.get("inputs"), text_of(c, "q"));
+  }
+}
+
+// Worked examples are SI values the form sends back unchanged: numbers must
+// read as finite numbers, choices must be allowed words, integers whole.
+TEST(ModelData, WorkedExampleValuesReadAsTheirTypes) {
+  qo::TextResult<qo::Pack> loaded = qo::load_pack(hp::pack_text());
+  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  for (const qo::PackProcedure& proc : loaded->procedures) {
+    const Json* example = doc().get("caps")->get(proc.key)->get("example");
+    ASSERT_TRUE(example) << proc.key;
+    for (const qo::PackInput& in : proc.inputs) {
+      const Json* pair = example->get(in.symbol);
+      if (!pair) continue;
+      const std::string& value = pair->items()[0].as_string();
+      if (in.type == "choice") {
+        EXPECT_TRUE(std::find(in.choices.begin(), in.choices.end(), value) != in.choices.end())
+            << proc.key << ": " << in.symbol << " = " << value;
+      } else if (in.type == "vector") {
+        std::size_t start = 0;
+        while (start <= value.size()) {
+          std::size_t comma = std::min(value.find(',', start), value.size());
+          std::string item = value.substr(start, comma - start);
+          item.erase(0, item.find_first_not_of(' '));
+          std::optional<double> x = qo::parse_decimal(item);
+          EXPECT_TRUE(x && std::isfinite(*x)) << proc.key << ": " << in.symbol << " = " << value;
+          start = comma + 1;
+        }
+      } else {
+        std::optional<double> x = qo::parse_decimal(value);
+        ASSERT_TRUE(x && std::isfinite(*x)) << proc.key << ": " << in.symbol << " = " << value;
+        if (in.type == "integer") {
+          EXPECT_EQ(*x, std::floor(*x)) << proc.key << ": " << in.symbol;
+        }
+        if (in.min) {
+          EXPECT_GE(*x, in.min->value) << proc.key << ": " << in.symbol;
+        }
+        if (in.max) {
+          EXPECT_LE(*x, in.max->value) << proc.key << ": " << in.symbol;
+        }
+      }
+    }
   }
 }
 

@@ -9,7 +9,9 @@
 #include "number_text.h"
 #include "qo/expr.h"
 #include "qo/floattext.h"
-#include "repr_standin.h"
+#include "qo/py.h"
+#include "qo/pyfmt.h"
+#include "qo/pyre.h"
 #include "utf8_scan.h"
 
 namespace qo {
@@ -163,10 +165,10 @@ CoerceResult coerce_integer(const PackInput& in, const InputValue& value) {
   const double as_float = static_cast<double>(n);
   if (in.min && in.min->value > as_float)
     return CoerceResult::refused(in.symbol + ": must be at least " + in.min->text + ", got " +
-                                 standin::format_significant(6, as_float));
+                                 format_significant(6, as_float));
   if (in.max && as_float > in.max->value)
     return CoerceResult::refused(in.symbol + ": must be at most " + in.max->text + ", got " +
-                                 standin::format_significant(6, as_float));
+                                 format_significant(6, as_float));
   return CoerceResult::ok(TypedInput::integer(n));
 }
 
@@ -261,11 +263,45 @@ CoerceResult coerce_matrix(const PackInput& in, const InputValue& value) {
   return CoerceResult::ok(TypedInput::matrix(std::move(matrix)));
 }
 
-// STAND-IN until the runtime's regular expressions land: edges written as
-// text are not read yet (refused without message).
-std::variant<std::vector<std::vector<InputValue>>, CoerceResult> edge_rows_of_text(const PackInput&,
-                                                                                   std::string_view) {
-  return CoerceResult::mismatch();
+// The two written forms of one edge; "–" is U+2013, "−" U+2212.
+constexpr std::string_view kEdgeSeparators = "[;,]\\s*";
+constexpr std::string_view kDashEdge =
+    "\\s*([^\\s\\-\xE2\x80\x93]+)\\s*[-\xE2\x80\x93]\\s*([^\\s\\-\xE2\x80\x93]+)"
+    "(?:\\s+([-+\xE2\x88\x92]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
+constexpr std::string_view kBlankEdge =
+    "\\s*(\\S+)\\s+(\\S+)(?:\\s+([-+\xE2\x88\x92]?[\\d.]+(?:[eE][-+]?\\d+)?))?\\s*";
+
+// Rows of an edge list written as text; the refusal when a piece reads as
+// neither form; a mismatch when the pattern machinery itself fails.
+std::variant<std::vector<std::vector<InputValue>>, CoerceResult> edge_rows_of_text(const PackInput& in,
+                                                                                   std::string_view text) {
+  auto separators = regex_prepare(kEdgeSeparators, 0);
+  auto dash = regex_prepare(kDashEdge, 0);
+  auto blank = regex_prepare(kBlankEdge, 0);
+  if (!separators.ok() || !dash.ok() || !blank.ok()) return CoerceResult::mismatch();
+  auto pieces = regex_split_pieces(*separators.value(), trim_unicode_white_space(text), 0);
+  if (!pieces.ok()) return CoerceResult::mismatch();
+
+  std::vector<std::vector<InputValue>> rows;
+  for (const std::optional<std::string>& piece : pieces.value()) {
+    if (!piece || is_blank_text(*piece)) continue;
+    std::optional<RegexSpans> spans;
+    for (const PatternRef* form : {&dash.value(), &blank.value()}) {
+      auto found = regex_exec(**form, ReMode::Fullmatch, *piece, 0);
+      if (!found.ok()) return CoerceResult::mismatch();
+      spans = std::move(found.value());
+      if (spans) break;
+    }
+    if (!spans)
+      return CoerceResult::refused(in.symbol + ": cannot read the edge " +
+                                   str_repr(trim_unicode_white_space(*piece)) +
+                                   "; write 'A-B 4' or 'A B 4'");
+    std::vector<InputValue> row;
+    for (std::size_t g = 1; g <= 3 && g < spans->size(); ++g)
+      if ((*spans)[g].participated) row.push_back(InputValue::text(std::string(sub_group_text(*piece, *spans, g))));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 CoerceResult coerce_edges(const PackInput& in, const InputValue& value) {
@@ -314,7 +350,7 @@ CoerceResult coerce_input(const PackInput& declared, const InputValue& value) {
   if (type == "choice") return coerce_choice(declared, value);
   if (type == "integer") return coerce_integer(declared, value);
   if (type == "boolean") return coerce_boolean(declared, value);
-  return CoerceResult::refused(declared.symbol + ": unknown input type " + standin::str_repr(type));
+  return CoerceResult::refused(declared.symbol + ": unknown input type " + str_repr(type));
 }
 
 std::optional<std::vector<InputValue>> input_value_list(const InputValue& value) {
@@ -395,15 +431,15 @@ bool looks_like_whole_number(std::string_view text) {
 std::string input_value_text(const InputValue& value) {
   switch (value.kind()) {
     case InputValue::Kind::Text: return *value.as_text();
-    case InputValue::Kind::Integer: return standin::i64_to_text(*value.as_integer());
-    case InputValue::Kind::Float: return standin::float_repr(*value.as_float());
+    case InputValue::Kind::Integer: return i64_to_text(*value.as_integer());
+    case InputValue::Kind::Float: return float_repr(*value.as_float());
     case InputValue::Kind::Json: break;
   }
   return values_text(*value.as_json());
 }
 
 std::string input_value_repr(const InputValue& value) {
-  if (const std::string* t = value.as_text()) return standin::str_repr(*t);
+  if (const std::string* t = value.as_text()) return str_repr(*t);
   return input_value_text(value);
 }
 

@@ -5,7 +5,7 @@
 
 #include "number_text.h"
 #include "qo/floattext.h"
-#include "repr_standin.h"
+#include "qo/py.h"
 
 namespace qo {
 
@@ -54,10 +54,10 @@ std::optional<InputBound> bound_member(const Json& value, std::string_view key) 
   const Json* m = member(value, key);
   if (m == nullptr || !m->is_number()) return std::nullopt;
   if (const auto whole = number_text::read_i64(m->number_text()))
-    return InputBound{static_cast<double>(*whole), standin::i64_to_text(*whole)};
+    return InputBound{static_cast<double>(*whole), i64_to_text(*whole)};
   const std::optional<double> x = parse_decimal(m->number_text());
   if (!x || !std::isfinite(*x)) return std::nullopt;
-  return InputBound{*x, standin::float_repr(*x)};
+  return InputBound{*x, float_repr(*x)};
 }
 
 // "min_length" / "max_length": unsigned decimal integers only.

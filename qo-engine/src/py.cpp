@@ -71,13 +71,21 @@ std::string debug_literal(std::string_view s) {
 
 std::string PyError::debug_text() const {
   std::string out = py_error_kind_name(kind);
-  if (error_has_text(kind)) out += "(" + debug_literal(text) + ")";
+  if (error_has_text(kind)) {
+    out += "(";
+    out += debug_literal(text);
+    out += ")";
+  }
   return out;
 }
 
 std::string PyError::debug_text_pretty() const {
   std::string out = py_error_kind_name(kind);
-  if (error_has_text(kind)) out += "(\n    " + debug_literal(text) + ",\n)";
+  if (error_has_text(kind)) {
+    out += "(\n    ";
+    out += debug_literal(text);
+    out += ",\n)";
+  }
   return out;
 }
 

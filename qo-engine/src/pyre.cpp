@@ -50,6 +50,13 @@ class MatchData {
   ~MatchData() {
     if (data_) pcre2_match_data_free(data_);
   }
+  // Returns the backtracking memory that a run left behind (it can be up to
+  // the heap limit after a run that failed on a limit).
+  void release() {
+    if (data_) pcre2_match_data_free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+  }
   pcre2_match_data* get(std::uint32_t pairs) {
     if (data_ == nullptr || capacity_ < pairs) {
       if (data_) pcre2_match_data_free(data_);
@@ -83,7 +90,10 @@ RegexResult<bool> run_program(const CompiledPattern& pattern, const RegexProgram
   int rc = pcre2_match(program.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
                        options, md, match_context());
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc < 0) return re_error_value(engine_message(rc));
+  if (rc < 0) {
+    tls_match_data.release();
+    return re_error_value(engine_message(rc));
+  }
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
   spans.assign(pattern.group_count + 1, RegexSpan{});
   std::uint32_t available = pcre2_get_ovector_count(md);
@@ -625,7 +635,9 @@ PyValue py_new_pattern(const PatternRef& pattern) {
 }
 
 PatternRef pattern_ref(const PyValue& pattern_value) {
-  auto* p = &pattern_value.payload<CompiledPattern>();
+  // Every Pattern value is made here, from a CompiledPattern.
+  auto* p = dynamic_cast<CompiledPattern*>(pattern_value.obj());
+  if (!pattern_value.is(PyKind::Pattern) || p == nullptr) py_fatal("a Pattern value without a compiled pattern");
   p->inc_ref();
   return PatternRef(p);
 }
@@ -702,14 +714,15 @@ PyRes<std::size_t> select_group(const PyMatchObj& m, const PyValue& key) {
     return static_cast<std::size_t>(n);
   }
   if (key.is_str()) {
-    const auto& names = m.pattern.payload<CompiledPattern>().named_groups;
-    for (const NamedGroup& g : names)
-      if (g.name == key.as_str()) return static_cast<std::size_t>(g.number);
+    if (const auto* p = dynamic_cast<const CompiledPattern*>(m.pattern.obj()))
+      for (const NamedGroup& g : p->named_groups)
+        if (g.name == key.as_str() && g.number < m.spans.size()) return static_cast<std::size_t>(g.number);
   }
   return index_error();
 }
 
 PyValue group_value(const PyMatchObj& m, std::size_t g) {
+  if (g >= m.spans.size()) return py_none();
   auto [s, e] = m.spans[g];
   if (s < 0) return py_none();
   return py_new_str(m.text.as_str().substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)));
@@ -717,6 +730,7 @@ PyValue group_value(const PyMatchObj& m, std::size_t g) {
 
 // Character index of a group's start or end; -1 when it did not take part.
 std::int64_t group_position(const PyMatchObj& m, std::size_t g, bool end) {
+  if (g >= m.spans.size()) return -1;
   auto [s, e] = m.spans[g];
   if (s < 0) return -1;
   return static_cast<std::int64_t>(regex_char_index(m.text.as_str(), static_cast<std::size_t>(end ? e : s)));

@@ -275,6 +275,29 @@ TEST(CoerceInput, Edges) {
   });
 }
 
+TEST(CoerceInput, EdgesWrittenAsText) {
+  PackInput one = declared("G", "edges");
+  one.min_length = 1;
+  const PackInput e = declared("G", "edges");
+  const auto edges = [](TypedInput::Edges v) { return TypedInput::edges(std::move(v)); };
+  run_cases({
+      {"dash form with weights", e, text("A-B 4, B-C 2.5"), edges({{"A", "B", 4.0}, {"B", "C", 2.5}}), no_message},
+      {"blank form without weights", e, text("A B; B C"), edges({{"A", "B", std::nullopt}, {"B", "C", std::nullopt}}),
+       no_message},
+      {"en dash and blanks", e, text(" A \xE2\x80\x93 B "), edges({{"A", "B", std::nullopt}}), no_message},
+      {"minus-sign weight", e, text("A-B \xE2\x88\x92" "2"), edges({{"A", "B", -2.0}}), no_message},
+      {"exponent weight", e, text("A B 1e3"), edges({{"A", "B", 1000.0}}), no_message},
+      {"empty pieces skipped", e, text("A-B,, ;B-C"), edges({{"A", "B", std::nullopt}, {"B", "C", std::nullopt}}),
+       no_message},
+      {"mixed weights", e, text("A-B 4; B-C"), none, "G: give a weight for every edge or for none"},
+      {"one node", e, text("A"), none, "G: cannot read the edge 'A'; write 'A-B 4' or 'A B 4'"},
+      {"chain", e, text("A-B-C"), none, "G: cannot read the edge 'A-B-C'; write 'A-B 4' or 'A B 4'"},
+      {"word weight", e, text("A B heavy"), none, "G: cannot read the edge 'A B heavy'; write 'A-B 4' or 'A B 4'"},
+      {"weight that is no number", e, text("A-B 1.2.3"), none, "G: '1.2.3' is not a number"},
+      {"empty text", one, text("  "), none, "G: needs at least 1 entries, got 0"},
+  });
+}
+
 // ---- Helpers and display forms ----------------------------------------------------------
 
 TEST(InputNumber, ReadsEveryKindOfValue) {

@@ -32,7 +32,9 @@ inline constexpr std::uint32_t RE_MULTILINE = 8;   // m
 inline constexpr std::uint32_t RE_DOTALL = 16;     // s
 inline constexpr std::uint32_t RE_VERBOSE = 64;    // x
 
-// Budgets of one engine run (one search from one start offset).
+// Budgets of one engine run. The match limit (backtracking steps) is counted
+// afresh at every start position that a search tries; depth and heap bound
+// the memory of one attempt. Hitting one gives an re.error.
 inline constexpr std::uint32_t RE_MATCH_LIMIT = 1000000;
 inline constexpr std::uint32_t RE_DEPTH_LIMIT = 250000;
 inline constexpr std::uint32_t RE_HEAP_LIMIT_KIB = 64 * 1024;

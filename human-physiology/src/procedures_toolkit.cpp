@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "hp/procedures.h"
-#include "qo/pyfmt.h"
 
 namespace hp {
 
@@ -105,7 +104,7 @@ PyRes<bool> check_sex(const PyValue& value) {
 PyResult round_result(const PyValue& x) {
   switch (x.kind()) {
     case qo::PyKind::Float: {
-      const std::string text = qo::format_significant(12, x.as_float());
+      PY_TRY(std::string text, rt::format(x, ".12g"));
       PY_TRY(PyValue back, rt::float_of(rt::s(text)));
       return rt::add(back, rt::f(0.0));  // also turns -0.0 into 0.0
     }

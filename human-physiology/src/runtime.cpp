@@ -175,11 +175,6 @@ PyResult float_of(const PyValue& v) {
   return f(x);
 }
 
-PyRes<std::string> format(const PyValue& v, std::string_view spec) {
-  if (spec.empty()) return qo::py_str(v);
-  if (spec == ".12g" && v.is_float()) return qo::format_significant(12, v.as_float());
-  return qo::unsupported_error("format spec " + std::string(spec) + " for this value");
-}
 
 PyResult math_call(std::string_view name, const PyValue& arg) {
   PY_TRY(double x, qo::py_to_float(arg));

@@ -17,6 +17,7 @@
 
 #include "qo/json.h"
 #include "qo/py.h"
+#include "qo/pyfmt.h"
 #include "qo/typed_input.h"
 
 namespace hp::rt {
@@ -40,6 +41,7 @@ inline bool equal(const PyValue& a, const PyValue& b) { return qo::py_equal(a, b
 inline bool truthy(const PyValue& v) { return qo::py_truthy(v); }
 inline PyRes<double> to_float(const PyValue& v) { return qo::py_to_float(v); }
 inline std::string str(const PyValue& v) { return qo::py_str(v); }
+inline PyRes<std::string> format(const PyValue& v, std::string_view spec) { return qo::py_format(v, spec); }
 inline PyValue f(double x) { return qo::py_float(x); }
 inline PyValue i(std::int64_t x) { return qo::py_int(x); }
 inline PyValue s(std::string_view text) { return qo::py_new_str(text); }
@@ -67,8 +69,6 @@ PyResult len(const PyValue& v);
 PyResult abs(const PyValue& v);
 // float(value): a Str read as float() reads text.
 PyResult float_of(const PyValue& v);
-// format(value, spec) for the empty spec and ".12g".
-PyRes<std::string> format(const PyValue& v, std::string_view spec);
 // math.<name>(x).
 PyResult math_call(std::string_view name, const PyValue& x);
 // Methods by name: Dict "items" and "get".

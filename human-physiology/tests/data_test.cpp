@@ -161,16 +161,31 @@ TEST(ModelData, TopicsComeInDisplayOrderWithTheirCounts) {
   const Json* topics = index_entry().get("topics");
   ASSERT_TRUE(topics && topics->is_array());
   ASSERT_EQ(topics->items().size(), want.size());
-  bool all_present = true;
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(text_of(topics->items()[i], "name"), want[i].first);
-    if (topics->items()[i].get("caps")->items().empty()) all_present = false;
-  }
-  // Until every topic's data has landed the counts cannot hold yet.
-  if (!all_present) GTEST_SKIP() << "not every topic has capability data yet";
-  EXPECT_EQ(procedures().items().size(), 96u);
-  for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(topics->items()[i].get("caps")->items().size(), want[i].second) << want[i].first;
+  }
+  EXPECT_EQ(procedures().items().size(), 96u);
+  EXPECT_EQ(pack().get("forms")->items().size(), 490u);
+}
+
+// The pack lists the respiratory procedures first, then the cardiovascular
+// ones, then the rest.
+TEST(ModelData, PackOrderGroupsTheAreas) {
+  const auto& procs = procedures().items();
+  ASSERT_EQ(procs.size(), 96u);
+  for (std::size_t i = 0; i < procs.size(); ++i) {
+    std::string topic = text_of(procs[i], "topic");
+    std::string area = topic.substr(0, topic.find(" / "));
+    if (i < 27) {
+      EXPECT_EQ(area, "respiratory") << text_of(procs[i], "key");
+    } else if (i < 53) {
+      EXPECT_EQ(area, "cardiovascular") << text_of(procs[i], "key");
+    } else {
+      EXPECT_TRUE(area != "respiratory" && area != "cardiovascular") << text_of(procs[i], "key");
+    }
+  }
+  EXPECT_EQ(text_of(procs[0], "key"), "hp_alveolar_gas_equation");
 }
 
 TEST(ModelData, IndexTitlesAreNamesInCaseInsensitiveOrder) {

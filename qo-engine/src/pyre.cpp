@@ -50,6 +50,13 @@ class MatchData {
   ~MatchData() {
     if (data_) pcre2_match_data_free(data_);
   }
+  // Returns the backtracking memory that a run left behind (it can be up to
+  // the heap limit after a run that failed on a limit).
+  void release() {
+    if (data_) pcre2_match_data_free(data_);
+    data_ = nullptr;
+    capacity_ = 0;
+  }
   pcre2_match_data* get(std::uint32_t pairs) {
     if (data_ == nullptr || capacity_ < pairs) {
       if (data_) pcre2_match_data_free(data_);
@@ -83,7 +90,10 @@ RegexResult<bool> run_program(const CompiledPattern& pattern, const RegexProgram
   int rc = pcre2_match(program.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
                        options, md, match_context());
   if (rc == PCRE2_ERROR_NOMATCH) return false;
-  if (rc < 0) return re_error_value(engine_message(rc));
+  if (rc < 0) {
+    tls_match_data.release();
+    return re_error_value(engine_message(rc));
+  }
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
   spans.assign(pattern.group_count + 1, RegexSpan{});
   std::uint32_t available = pcre2_get_ovector_count(md);

@@ -250,6 +250,22 @@ TEST(RegexExec, CatastrophicBacktrackingComesBackAsError) {
   }
 }
 
+TEST(RegexExec, DeepBacktrackingIsBoundedNotAMemoryExhaustion) {
+  // Every repetition of a group leaves a backtracking point; a long text
+  // would need one frame per character.
+  const std::string text(300000, 'a');
+  for (const char* pattern : {"((a)|b)*", "(?:(a)|b)*\\1", "(a|b)*?$"}) {
+    PatternRef p = prepared(pattern);
+    auto r = qo::regex_exec(*p, qo::ReMode::Fullmatch, text, 0);
+    EXPECT_EQ(failure_text(r), "\nre.error: matching depth limit exceeded") << pattern;
+  }
+  // A short text of the same shape matches.
+  PatternRef p = prepared("((a)|b)*");
+  auto ok = qo::regex_exec(*p, qo::ReMode::Fullmatch, std::string(1000, 'a'), 0);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_TRUE(ok.value().has_value());
+}
+
 TEST(RegexExec, InvalidUtf8TextIsAnErrorNotACrash) {
   PatternRef p = prepared("b");
   const std::string bad = std::string("a\xff") + "b";

@@ -71,13 +71,21 @@ std::string debug_literal(std::string_view s) {
 
 std::string PyError::debug_text() const {
   std::string out = py_error_kind_name(kind);
-  if (error_has_text(kind)) out += "(" + debug_literal(text) + ")";
+  if (error_has_text(kind)) {
+    out += "(";
+    out += debug_literal(text);
+    out += ")";
+  }
   return out;
 }
 
 std::string PyError::debug_text_pretty() const {
   std::string out = py_error_kind_name(kind);
-  if (error_has_text(kind)) out += "(\n    " + debug_literal(text) + ",\n)";
+  if (error_has_text(kind)) {
+    out += "(\n    ";
+    out += debug_literal(text);
+    out += ",\n)";
+  }
   return out;
 }
 
@@ -110,6 +118,13 @@ PyValue py_new_tuple(std::vector<PyValue> items) {
 
 PyValue py_new_dict(std::vector<PyPair> pairs) {
   return PyValue::adopt(PyKind::Dict, new PyDictObj(std::move(pairs)));
+}
+
+PyValue py_dict_of(std::initializer_list<std::pair<std::string_view, PyValue>> pairs) {
+  std::vector<PyPair> items;
+  items.reserve(pairs.size());
+  for (const auto& [k, v] : pairs) items.emplace_back(py_new_str(k), v);
+  return py_new_dict(std::move(items));
 }
 
 PyValue py_new_set_unchecked(std::vector<PyValue> items) {

@@ -3,6 +3,7 @@
 #include "qo/num.h"
 #include "qo/py.h"
 #include "qo/pyfrac.h"
+#include "qo/pympf.h"
 #include "qo/pysym.h"
 
 #include <cmath>
@@ -29,9 +30,6 @@ double k_exp(double x) { return std::exp(x); }
 double k_log(double x) { return std::log(x); }
 #endif
 
-// Stand-in for the mpf operand handler: declines, so that mpf operands take
-// the numeric tower through their float value.
-PyResult mpf_handler(const PyValue&, const PyValue&, std::string_view) { return not_applicable; }
 
 enum class Op { Add, Sub, Mul, Div };
 
@@ -63,7 +61,7 @@ bool is_list_or_set(const PyValue& v) { return v.is_list() || v.is_set(); }
 // Handlers tried before the operator's own stages.
 PyResult handlers(const PyValue& a, const PyValue& b, std::string_view op) {
   if (a.is(PyKind::Mpf) || b.is(PyKind::Mpf)) {
-    auto r = mpf_handler(a, b, op);
+    auto r = mpf_binary_op(a, b, op);
     if (!r.is_na()) return r;
   }
   return sym_binary_op(a, b, op);
@@ -150,6 +148,60 @@ PyRes<ComplexPair> cdiv(ComplexPair a, ComplexPair b) {
   return ComplexPair{nan, nan};
 }
 
+// A read-only big-integer view of a Bool, Int or BigInt, without allocating
+// for the 64-bit kinds.
+class IntView {
+ public:
+  explicit IntView(std::int64_t v) { set_small(v); }
+  explicit IntView(const PyValue& v) {
+    if (v.is_bigint())
+      ptr_ = v.as_bigint().get_mpz_t();
+    else
+      set_small(v.as_small_int());
+  }
+  IntView(const IntView&) = delete;
+  IntView& operator=(const IntView&) = delete;
+  mpz_srcptr get() const { return ptr_; }
+
+ private:
+  void set_small(std::int64_t v) {
+    limb_ = v < 0 ? ~static_cast<mp_limb_t>(v) + 1 : static_cast<mp_limb_t>(v);
+    ptr_ = mpz_roinit_n(view_, &limb_, v < 0 ? -1 : v > 0 ? 1 : 0);
+  }
+  mp_limb_t limb_ = 0;
+  mpz_t view_;
+  mpz_srcptr ptr_ = nullptr;
+};
+
+static_assert(sizeof(mp_limb_t) == sizeof(std::int64_t));
+
+// An integer result computed straight into its payload.
+template <class F>
+PyResult big_result(F compute) {
+  auto* obj = new PyBigIntObj(mpz_class());
+  compute(obj->v.get_mpz_t());
+  if (mpz_fits_slong_p(obj->v.get_mpz_t())) {
+    std::int64_t i = mpz_get_si(obj->v.get_mpz_t());
+    delete obj;
+    return py_int(i);
+  }
+  return PyValue::adopt(PyKind::BigInt, obj);
+}
+
+template <Op op>
+PyResult big_op(mpz_srcptr x, mpz_srcptr y) {
+  if constexpr (op == Op::Add) return big_result([&](mpz_ptr r) { mpz_add(r, x, y); });
+  if constexpr (op == Op::Sub) return big_result([&](mpz_ptr r) { mpz_sub(r, x, y); });
+  std::uint64_t lx = mpz_sizeinbase(x, 2), ly = mpz_sizeinbase(y, 2);
+  // The product has lx + ly - 1 or lx + ly bits: refuse before multiplying.
+  if (mpz_sgn(x) != 0 && mpz_sgn(y) != 0 && lx + ly - 1 > kMaxExactBits)
+    return unsupported_error("an integer beyond 64 bits");
+  auto r = big_result([&](mpz_ptr out) { mpz_mul(out, x, y); });
+  if (r.ok() && r.value().is_bigint() && bit_length(r.value().as_bigint()) > kMaxExactBits)
+    return unsupported_error("an integer beyond 64 bits");
+  return r;
+}
+
 PyResult fraction_with_float(Op op, const PyValue& a, const PyValue& b);
 
 // + - * after the work step.
@@ -175,20 +227,12 @@ PyResult additive(const PyValue& a, const PyValue& b) {
       over = __builtin_mul_overflow(x, y, &r);
     if (!over) [[likely]]
       return py_int(r);
-    mpz_class bx = mpz_from_i64(x), by = mpz_from_i64(y);
-    if constexpr (op == Op::Add) return bigint_to_value(mpz_class(bx + by));
-    if constexpr (op == Op::Sub) return bigint_to_value(mpz_class(bx - by));
-    return bigint_to_value(mpz_class(bx * by));
+    return big_op<op>(IntView(x).get(), IntView(y).get());
   }
   // Big integers.
-  if (a.is_bigint() || b.is_bigint()) {
-    auto x = py_to_bigint(a);
-    auto y = py_to_bigint(b);
-    if (x.ok() && y.ok()) {
-      if constexpr (op == Op::Add) return bigint_to_value(mpz_class(x.value() + y.value()));
-      if constexpr (op == Op::Sub) return bigint_to_value(mpz_class(x.value() - y.value()));
-      return bigint_mul_limited(x.value(), y.value());
-    }
+  if ((a.is_bigint() || b.is_bigint()) && a.is_integer() && b.is_integer()) {
+    IntView x(a), y(b);
+    return big_op<op>(x.get(), y.get());
   }
   // Complex.
   if (a.is_complex() || b.is_complex()) {

@@ -24,9 +24,16 @@ SymExpr make_node(SymKind k, std::vector<SymExpr> parts) {
   return e;
 }
 
+template <class... A>
+std::string cat(const A&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 std::string rational_text(const mpq_class& q) {
   if (q.get_den() == 1) return q.get_num().get_str();
-  return q.get_num().get_str() + "/" + q.get_den().get_str();
+  return cat(q.get_num().get_str(), "/", q.get_den().get_str());
 }
 
 }  // namespace
@@ -78,12 +85,12 @@ std::string sym_to_text(const SymExpr& e) {
       const char* sep = e.kind == SymKind::Sum ? " + " : "*";
       for (std::size_t i = 0; i < e.parts().size(); ++i) {
         if (i) out += sep;
-        out += "(" + sym_to_text(e.parts()[i]) + ")";
+        out += cat("(", sym_to_text(e.parts()[i]), ")");
       }
       return out;
     }
-    case SymKind::Power: return "(" + sym_to_text(e.parts()[0]) + ")**(" + sym_to_text(e.parts()[1]) + ")";
-    case SymKind::Function: return "f" + std::to_string(e.function_kind()) + "(" + sym_to_text(e.parts()[0]) + ")";
+    case SymKind::Power: return cat("(", sym_to_text(e.parts()[0]), ")**(", sym_to_text(e.parts()[1]), ")");
+    case SymKind::Function: return cat("f", std::to_string(e.function_kind()), "(", sym_to_text(e.parts()[0]), ")");
   }
   return "?";
 }

@@ -11,6 +11,15 @@ namespace qo {
 
 namespace {
 
+// Concatenation of text parts in one buffer.
+template <class... A>
+std::string cat(const A&... parts) {
+  std::string out;
+  out.reserve((std::string_view(parts).size() + ... + 0));
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 std::string join(const std::vector<std::string>& parts, std::string_view open, std::string_view close) {
   std::size_t n = open.size() + close.size();
   for (const auto& p : parts) n += p.size() + 2;
@@ -164,7 +173,7 @@ std::string py_repr(const PyValue& v) {
     case PyKind::BigInt: {
       auto t = int_text_limited(v.as_bigint());
       if (t.ok()) return std::move(t).value();
-      return "<int of " + std::to_string(bit_length(v.as_bigint())) + " bits>";
+      return cat("<int of ", std::to_string(bit_length(v.as_bigint())), " bits>");
     }
     case PyKind::Float: return float_repr(v.as_float());
     case PyKind::Complex: {
@@ -172,7 +181,7 @@ std::string py_repr(const PyValue& v) {
       std::string it = complex_part_text(im);
       if (re == 0.0 && !std::signbit(re)) return it + "j";
       if (it[0] != '-') it.insert(it.begin(), '+');
-      return "(" + complex_part_text(re) + it + "j)";
+      return cat("(", complex_part_text(re), it, "j)");
     }
     case PyKind::Fraction: {
       std::string out = "Fraction(";
@@ -192,7 +201,7 @@ std::string py_repr(const PyValue& v) {
     }
     case PyKind::Tuple: {
       auto& items = tuple_obj(v).items;
-      if (items.size() == 1) return "(" + py_repr(items[0]) + ",)";
+      if (items.size() == 1) return cat("(", py_repr(items[0]), ",)");
       return join(repr_each(items), "(", ")");
     }
     case PyKind::Dict: {
@@ -202,7 +211,7 @@ std::string py_repr(const PyValue& v) {
       ReadAccess r(o.borrow);
       std::vector<std::string> parts;
       parts.reserve(o.items.size());
-      for (const auto& [k, x] : o.items) parts.push_back(py_repr(k) + ": " + py_repr(x));
+      for (const auto& [k, x] : o.items) parts.push_back(cat(py_repr(k), ": ", py_repr(x)));
       return join(parts, "{", "}");
     }
     case PyKind::Set: {
@@ -214,22 +223,25 @@ std::string py_repr(const PyValue& v) {
       return join(repr_each(o.items), "{", "}");
     }
     case PyKind::Function: return "<function>";
-    case PyKind::Pattern: return "re.compile(" + str_repr(v.payload<PyPatternObj>().source) + ")";
+    case PyKind::Pattern: return cat("re.compile(", str_repr(v.payload<PyPatternObj>().source), ")");
     case PyKind::Match: {
       const auto& m = v.payload<PyMatchObj>();
       std::string_view text = m.text.as_str();
       auto [s, e] = m.spans.empty() ? std::pair<std::int64_t, std::int64_t>{0, 0} : m.spans[0];
+      auto limit = static_cast<std::int64_t>(text.size());
+      s = std::clamp<std::int64_t>(s, 0, limit);
+      e = std::clamp<std::int64_t>(e, s, limit);
       std::int64_t cs = char_count(text, s);
       std::int64_t ce = cs + char_count(text.substr(static_cast<std::size_t>(s)), e - s);
-      return "<re.Match object; span=(" + std::to_string(cs) + ", " + std::to_string(ce) +
-             "), match=" + str_repr(text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s))) + ">";
+      return cat("<re.Match object; span=(", std::to_string(cs), ", ", std::to_string(ce), "), match=",
+                 str_repr(text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s))), ">");
     }
     case PyKind::Expr: return sym_to_text(expr_of(v));
     case PyKind::Poly: {
       const Poly& p = poly_of(v);
-      return "Poly(" + sym_to_text(poly_to_sym(p)) + ", " + std::string(p.name.as_str()) + ", domain='QQ')";
+      return cat("Poly(", sym_to_text(poly_to_sym(p)), ", ", p.name.as_str(), ", domain='QQ')");
     }
-    case PyKind::Mpf: return "mpf('" + float_repr(mpf_to_f64(v.payload<PyMpfObj>())) + "')";
+    case PyKind::Mpf: return cat("mpf('", float_repr(mpf_to_f64(v.payload<PyMpfObj>())), "')");
   }
   return "?";
 }

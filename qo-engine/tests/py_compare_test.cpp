@@ -331,3 +331,23 @@ TEST(PyDict, LookupAndPut) {
   EXPECT_EQ(py_len_raw(d), 4u);
   dict_obj(d).items.pop_back();  // break the cycle
 }
+
+TEST(PyCompare, SelfContainingListsEndWithoutCrashing) {
+  PyValue l = list({py_int(1)});
+  py_list_append(l, l);  // l = [1, l]
+  PyValue m = list({py_int(1)});
+  py_list_append(m, m);
+  EXPECT_FALSE(py_equal(l, m));  // the depth guard answers "not equal"
+  auto r = py_compare(l, m);
+  ASSERT_TRUE(r.is_error());
+  EXPECT_EQ(r.error(), other_error("maximum recursion depth exceeded in comparison"));
+  // Deep but finite nesting still compares.
+  PyValue a = py_int(0), b = py_int(0);
+  for (int i = 0; i < 500; ++i) {
+    a = list({a});
+    b = list({b});
+  }
+  EXPECT_TRUE(py_equal(a, b));
+  list_obj(l).items.pop_back();
+  list_obj(m).items.pop_back();
+}

@@ -112,6 +112,21 @@ TEST(MpfOperands, Errors) {
                       "unsupported operand type(s) for **"));
 }
 
+TEST(MpfOperands, WholePowersUpToABillion) {
+  // Exponents just below a billion take the whole-number path (and finish at
+  // once); a billion itself takes the general path.
+  PyResult big = qo::mpf_binary_op(mpf(1.0000001), qo::py_int(999999999), "**");
+  ASSERT_TRUE(big.ok());
+  EXPECT_NEAR(big.value().as_float() / 2.6881035894041057e+43, 1.0, 1e-12);
+  EXPECT_TRUE(IsFloat(qo::mpf_binary_op(mpf(-1), qo::py_int(999999999), "**"), -1.0));
+  EXPECT_TRUE(IsFloat(qo::mpf_binary_op(mpf(-1), qo::py_float(-999999998.0), "**"), 1.0));
+  EXPECT_TRUE(IsError(qo::mpf_binary_op(mpf(-1), qo::py_int(1000000000), "**"), PyErrorKind::Unsupported,
+                      "a complex power (mpc) of a negative mpf"));
+  EXPECT_TRUE(IsFloat(qo::mpf_binary_op(mpf(10), qo::py_int(-400), "**"), 0.0));
+  EXPECT_TRUE(IsFloat(qo::mpf_binary_op(mpf(10), qo::py_int(400), "**"), INFINITY));
+  EXPECT_TRUE(IsFloat(qo::mpf_binary_op(mpf(10), qo::py_int(-320), "**"), 1e-320));
+}
+
 TEST(MpfOperands, DeclinesWithoutMpfOrWithComplex) {
   EXPECT_TRUE(qo::mpf_binary_op(qo::py_int(1), qo::py_float(2.0), "+").is_na());
   EXPECT_TRUE(qo::mpf_binary_op(mpf(1), qo::py_complex(1, 2), "+").is_na());

@@ -3,6 +3,7 @@
 #include "qo/num.h"
 #include "qo/py.h"
 #include "qo/pyfrac.h"
+#include "qo/pympf.h"
 #include "qo/pysym.h"
 
 #include <cmath>
@@ -29,9 +30,6 @@ double k_exp(double x) { return std::exp(x); }
 double k_log(double x) { return std::log(x); }
 #endif
 
-// Stand-in for the mpf operand handler: declines, so that mpf operands take
-// the numeric tower through their float value.
-PyResult mpf_handler(const PyValue&, const PyValue&, std::string_view) { return not_applicable; }
 
 enum class Op { Add, Sub, Mul, Div };
 
@@ -63,7 +61,7 @@ bool is_list_or_set(const PyValue& v) { return v.is_list() || v.is_set(); }
 // Handlers tried before the operator's own stages.
 PyResult handlers(const PyValue& a, const PyValue& b, std::string_view op) {
   if (a.is(PyKind::Mpf) || b.is(PyKind::Mpf)) {
-    auto r = mpf_handler(a, b, op);
+    auto r = mpf_binary_op(a, b, op);
     if (!r.is_na()) return r;
   }
   return sym_binary_op(a, b, op);

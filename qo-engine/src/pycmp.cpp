@@ -1,81 +1,32 @@
 // Equality, ordering, numeric conversions and iteration of runtime values.
 #include "qo/num.h"
 #include "qo/py.h"
+#include "qo/pympf.h"
 #include "qo/pysym.h"
 
 #include <mpfr.h>
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace qo {
 
 namespace {
 
-// Arbitrary-precision float operand, for comparisons with mpf values.
-class MpfNum {
- public:
-  explicit MpfNum(mpfr_prec_t prec) { mpfr_init2(v_, prec); }
-  ~MpfNum() { mpfr_clear(v_); }
-  MpfNum(const MpfNum&) = delete;
-  MpfNum& operator=(const MpfNum&) = delete;
-  mpfr_ptr get() { return v_; }
+// Nesting depth of container comparisons on this thread: a container that
+// contains itself would otherwise recurse without end.
+constexpr int kMaxCompareDepth = 1000;
+thread_local int compare_depth = 0;
 
- private:
-  mpfr_t v_;
+struct DepthGuard {
+  bool ok;
+  DepthGuard() : ok(compare_depth < kMaxCompareDepth) { ++compare_depth; }
+  ~DepthGuard() { --compare_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-void mpf_payload_to_mpfr(const PyMpfObj& m, MpfNum& out) {
-  switch (m.cls) {
-    case PyMpfObj::Class::Nan: mpfr_set_nan(out.get()); return;
-    case PyMpfObj::Class::Inf: mpfr_set_inf(out.get(), m.neg ? -1 : 1); return;
-    case PyMpfObj::Class::Finite: break;
-  }
-  mpz_class man = m.neg ? mpz_class(-m.man) : m.man;
-  mpfr_set_z_2exp(out.get(), man.get_mpz_t(), static_cast<mpfr_exp_t>(m.exp), MPFR_RNDN);
-}
-
-mpfr_prec_t payload_precision(const PyMpfObj& m) {
-  auto bits = static_cast<mpfr_prec_t>(bit_length(m.man));
-  return bits < 64 ? 64 : bits;
-}
-
-// The operand of an mpf comparison at 64 bits (an mpf side unchanged).
-bool mpf_operand(const PyValue& v, MpfNum*& slot, std::unique_ptr<MpfNum>& own) {
-  switch (v.kind()) {
-    case PyKind::Mpf: {
-      const auto& m = v.payload<PyMpfObj>();
-      own = std::make_unique<MpfNum>(payload_precision(m));
-      mpf_payload_to_mpfr(m, *own);
-      break;
-    }
-    case PyKind::Bool:
-    case PyKind::Int:
-      own = std::make_unique<MpfNum>(64);
-      mpfr_set_si(own->get(), static_cast<long>(v.as_small_int()), MPFR_RNDN);
-      break;
-    case PyKind::Float:
-      own = std::make_unique<MpfNum>(64);
-      mpfr_set_d(own->get(), v.as_float(), MPFR_RNDN);
-      break;
-    case PyKind::BigInt:
-      own = std::make_unique<MpfNum>(64);
-      mpfr_set_z(own->get(), v.as_bigint().get_mpz_t(), MPFR_RNDN);
-      break;
-    case PyKind::Fraction: {
-      own = std::make_unique<MpfNum>(64);
-      MpfNum den(64);
-      mpfr_set_z(own->get(), v.as_fraction().get_num_mpz_t(), MPFR_RNDN);
-      mpfr_set_z(den.get(), v.as_fraction().get_den_mpz_t(), MPFR_RNDN);
-      mpfr_div(own->get(), own->get(), den.get(), MPFR_RNDN);
-      break;
-    }
-    default: return false;
-  }
-  slot = own.get();
-  return true;
-}
+PyError depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 PyOrdering order_of(int c) { return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal; }
 
@@ -104,6 +55,8 @@ bool poly_equal(const Poly& a, const Poly& b) {
 
 bool seq_equal(const std::vector<PyValue>& a, const std::vector<PyValue>& b) {
   if (a.size() != b.size()) return false;
+  DepthGuard depth;
+  if (!depth.ok) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!py_equal(a[i], b[i])) return false;
   return true;
@@ -112,9 +65,10 @@ bool seq_equal(const std::vector<PyValue>& a, const std::vector<PyValue>& b) {
 }  // namespace
 
 std::optional<PyOrdering> mpf_compare(const PyValue& a, const PyValue& b) {
-  MpfNum *x = nullptr, *y = nullptr;
-  std::unique_ptr<MpfNum> ox, oy;
-  if (!mpf_operand(a, x, ox) || !mpf_operand(b, y, oy)) return std::nullopt;
+  auto x = mpf_from_value(a);
+  if (!x) return std::nullopt;
+  auto y = mpf_from_value(b);
+  if (!y) return std::nullopt;
   if (mpfr_nan_p(x->get()) || mpfr_nan_p(y->get())) return std::nullopt;
   return order_of(mpfr_cmp(x->get(), y->get()));
 }
@@ -222,6 +176,8 @@ bool py_equal(const PyValue& a, const PyValue& b) {
     ReadAccess rx(x.borrow);
     ReadAccess ry(y.borrow);
     if (x.items.size() != y.items.size()) return false;
+    DepthGuard depth;
+    if (!depth.ok) return false;
     for (const auto& i : x.items) {
       bool found = false;
       for (const auto& j : y.items)
@@ -254,6 +210,8 @@ bool py_equal(const PyValue& a, const PyValue& b) {
     ReadAccess rx(x.borrow);
     ReadAccess ry(y.borrow);
     if (x.items.size() != y.items.size()) return false;
+    DepthGuard depth;
+    if (!depth.ok) return false;
     for (const auto& [k, v] : x.items) {
       bool found = false;
       for (const auto& [k2, v2] : y.items)
@@ -306,6 +264,8 @@ PyRes<PyOrdering> py_compare(const PyValue& a, const PyValue& b) {
         return order_of(c);
       }
       if ((a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple())) {
+        DepthGuard depth;
+        if (!depth.ok) return depth_error();
         PY_TRY(auto x, py_iter_list(a));
         PY_TRY(auto y, py_iter_list(b));
         std::size_t n = std::min(x.size(), y.size());

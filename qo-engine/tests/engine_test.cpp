@@ -2,6 +2,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -601,6 +602,41 @@ TEST_F(Engine, RelationKeysAreNotProcedures) {
   EXPECT_EQ(a.outcome, "INVALID_INPUT");
   EXPECT_EQ(a.message, "every quantity of ohm_law is given; leave out the one to compute (or pass target=).");
   EXPECT_EQ(state().calls, 0);
+}
+
+TEST_F(Engine, ProcedurePathRefusesAKeyItDoesNotList) {
+  const Answer a = qo::run_procedure_capability(pack(), "ohm_law", {});
+  EXPECT_EQ(a.outcome, "INVALID_INPUT");
+  EXPECT_EQ(a.message, "unknown capability 'ohm_law'");
+  expect_message_only(a);
+}
+
+qo::ProcedureOutcome stateless_entry(const std::string&, const qo::InputMap& inputs) {
+  qo::ProcedureResult r;
+  const double* p = inputs.at("Patm").as_number();
+  r.outputs.push_back(qo::ProcedureOutput{"PAO2", Json::number(p != nullptr && *p == 101325.0 ? "1" : "2")});
+  return r;
+}
+
+TEST(EngineThreads, OnePackServesManyThreads) {
+  auto loaded = qo::load_pack(kFixturePack);
+  ASSERT_TRUE(loaded.ok());
+  qo::Pack shared = std::move(*loaded);
+  shared.native_procedure = &stateless_entry;
+  std::vector<int> solved(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&shared, &solved, t] {
+      for (int i = 0; i < 200; ++i) {
+        const Answer a = qo::compute_capability(
+            shared, "hp_gas", {{"FiO2", InputValue::text("1/4")}, {"Patm", InputValue::text("101.325 kPa")},
+                               {"sex", InputValue::text(" FEMALE ")}, {"R", InputValue::text("[1, 2; 3]")}});
+        if (a.outcome == "SOLVED" && a.value == 1.0) ++solved[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(solved, (std::vector<int>{200, 200, 200, 200}));
 }
 
 TEST(UnitOfKind, EmptyForNumberAndUnknownKinds) {

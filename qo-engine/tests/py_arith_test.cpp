@@ -351,3 +351,25 @@ TEST(FractionFromFloat, DecimalText) {
   EXPECT_FALSE(fraction_from_float(kInf));
   EXPECT_FALSE(fraction_from_float(-kInf));
 }
+
+TEST(PyArith, MpfOperandsGoToTheirHandlerFirst) {
+  auto mpf = [](long man, long exp) {
+    auto* m = new PyMpfObj();
+    m->neg = man < 0;
+    m->man = std::labs(man);
+    m->exp = exp;
+    return py_new_mpf(m);
+  };
+  PyValue half = mpf(1, -1);
+  EXPECT_EQ(show(py_add(half, py_int(1))), "float 1.5");
+  EXPECT_EQ(show(py_truediv(mpf(1, 0), py_int(3))), "float 0.3333333333333333");
+  EXPECT_EQ(show(py_truediv(mpf(1, 0), py_int(0))), "error ZeroDivision");
+  EXPECT_EQ(show(py_add(mpf(1, 0), str("a"))), "error Type(\"unsupported operand type(s) for +\")");
+  // A Complex operand leaves the mpf to the complex stage.
+  EXPECT_EQ(show(py_add(mpf(1, 0), py_complex(1, 2))), "complex (2+2j)");
+  EXPECT_EQ(show(py_pow(mpf(-2, 0), py_int(3))), "float -8.0");
+  EXPECT_EQ(show(py_neg(half)), "float -0.5");
+  std::uint64_t s = work_limit_steps();
+  EXPECT_TRUE(py_mul(half, half).ok());
+  EXPECT_EQ(work_limit_steps(), s + 1);
+}

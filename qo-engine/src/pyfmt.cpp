@@ -275,6 +275,8 @@ std::optional<std::string> float_short_reading(double x, std::string_view s) {
 // format_float_spec; empty when a precision is beyond the conversions' range.
 std::optional<std::string> float_spec_text(double x, std::string_view spec) {
   if (spec.empty()) return float_repr(x);
+  // ".12g" and its kind ask for no padding: straight to the short reading.
+  if (spec.size() >= 2 && spec[0] == '.' && is_ascii_digit(spec[1])) return float_short_reading(x, spec);
   FormatSpec fs;
   if (parse_spec(spec, fs) == SpecParse::Ok && (fs.width != 0 || fs.align != 0 || fs.sign == ' ')) {
     std::string reduced;
@@ -509,6 +511,9 @@ PyRes<std::string> py_format(const PyValue& value, std::string_view spec) {
     }
   }
   if (!numeric) return unsupported_error("format spec " + std::string(spec) + " for this value");
+  // The rounding of every procedure result, format(x, ".12g"), needs no full parse.
+  if (kind == PyKind::Float && spec.size() >= 2 && spec[0] == '.' && is_ascii_digit(spec[1]))
+    return float_spec_result(value.as_float(), spec);
 
   // An absurd width is refused before anything is built.
   FormatSpec fs;

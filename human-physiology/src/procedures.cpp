@@ -136,7 +136,11 @@ ProcedureOutcome check_procedure(PyResult first, const InputMap& inputs, const C
     qo::PyDictObj& d = qo::dict_obj(R);
     qo::ReadAccess guard(d.borrow);
     result.outputs.reserve(d.items.size());
-    for (const qo::PyPair& p : d.items) result.outputs.push_back(ProcedureOutput{rt_::str(p.first), rt_::to_json(p.second)});
+    for (const qo::PyPair& p : d.items) {
+      qo::PyRes<qo::Json> value = rt_::to_json(p.second);
+      if (!value.ok()) return std::monostate{};  // an output that refers to itself
+      result.outputs.push_back(ProcedureOutput{rt_::str(p.first), std::move(value.value())});
+    }
   }
 
   std::vector<qo::PyPair> pairs;

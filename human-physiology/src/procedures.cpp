@@ -30,27 +30,31 @@ std::optional<Capability> find_capability(std::string_view id) {
 ProcedureOutcome run_procedure(const std::string& id, const InputMap& inputs) {
   const std::optional<Capability> cap = find_capability(id);
   if (!cap) return std::monostate{};
+  return run_capability(*cap, inputs);
+}
+
+ProcedureOutcome run_capability(const Capability& cap, const InputMap& inputs) {
   PyResult first = PyValue();
-  if (cap->kwargs != nullptr) {
+  if (cap.kwargs != nullptr) {
     std::vector<qo::PyPair> pairs;
-    pairs.reserve(cap->inputs.size());
-    for (std::string_view name : cap->inputs) {
+    pairs.reserve(cap.inputs.size());
+    for (std::string_view name : cap.inputs) {
       const auto it = inputs.find(std::string(name));
       if (it == inputs.end()) continue;
       pairs.emplace_back(rt_::s(name), rt_::from_input(it->second));
     }
-    first = cap->kwargs(qo::py_new_dict(std::move(pairs)));
+    first = cap.kwargs(qo::py_new_dict(std::move(pairs)));
   } else {
     std::vector<PyValue> args;
-    args.reserve(cap->inputs.size());
-    for (std::string_view name : cap->inputs) {
+    args.reserve(cap.inputs.size());
+    for (std::string_view name : cap.inputs) {
       const auto it = inputs.find(std::string(name));
       if (it == inputs.end()) return std::monostate{};
       args.push_back(rt_::from_input(it->second));
     }
-    first = cap->positional(args);
+    first = cap.positional(args);
   }
-  return check_procedure(std::move(first), inputs, *cap);
+  return check_procedure(std::move(first), inputs, cap);
 }
 
 PyResult call_adapter(const Capability& cap, const PyValue& kwargs) {

@@ -322,13 +322,13 @@ class Reader {
           case 'r': out += '\r'; break;
           case 't': out += '\t'; break;
           case 'u': {
-            std::uint32_t cp;
+            std::uint32_t cp = 0;
             if (!read_hex4(cp)) return false;
             if (cp >= 0xDC00 && cp <= 0xDFFF) return fail_at(start, "lone trailing surrogate in escape");
             if (cp >= 0xD800 && cp <= 0xDBFF) {
               if (s_.substr(pos_, 2) != "\\u") return fail_at(start, "lone leading surrogate in escape");
               pos_ += 2;
-              std::uint32_t lo;
+              std::uint32_t lo = 0;
               if (!read_hex4(lo)) return false;
               if (lo < 0xDC00 || lo > 0xDFFF) return fail_at(start, "lone leading surrogate in escape");
               cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);

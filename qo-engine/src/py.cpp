@@ -120,6 +120,13 @@ PyValue py_new_dict(std::vector<PyPair> pairs) {
   return PyValue::adopt(PyKind::Dict, new PyDictObj(std::move(pairs)));
 }
 
+PyValue py_dict_of(std::initializer_list<std::pair<std::string_view, PyValue>> pairs) {
+  std::vector<PyPair> items;
+  items.reserve(pairs.size());
+  for (const auto& [k, v] : pairs) items.emplace_back(py_new_str(k), v);
+  return py_new_dict(std::move(items));
+}
+
 PyValue py_new_set_unchecked(std::vector<PyValue> items) {
   return PyValue::adopt(PyKind::Set, new PyListObj(std::move(items)));
 }

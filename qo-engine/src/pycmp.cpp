@@ -13,6 +13,21 @@ namespace qo {
 
 namespace {
 
+// Nesting depth of container comparisons on this thread: a container that
+// contains itself would otherwise recurse without end.
+constexpr int kMaxCompareDepth = 1000;
+thread_local int compare_depth = 0;
+
+struct DepthGuard {
+  bool ok;
+  DepthGuard() : ok(compare_depth < kMaxCompareDepth) { ++compare_depth; }
+  ~DepthGuard() { --compare_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
+PyError depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
+
 PyOrdering order_of(int c) { return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal; }
 
 template <class T>
@@ -40,6 +55,8 @@ bool poly_equal(const Poly& a, const Poly& b) {
 
 bool seq_equal(const std::vector<PyValue>& a, const std::vector<PyValue>& b) {
   if (a.size() != b.size()) return false;
+  DepthGuard depth;
+  if (!depth.ok) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (!py_equal(a[i], b[i])) return false;
   return true;
@@ -159,6 +176,8 @@ bool py_equal(const PyValue& a, const PyValue& b) {
     ReadAccess rx(x.borrow);
     ReadAccess ry(y.borrow);
     if (x.items.size() != y.items.size()) return false;
+    DepthGuard depth;
+    if (!depth.ok) return false;
     for (const auto& i : x.items) {
       bool found = false;
       for (const auto& j : y.items)
@@ -191,6 +210,8 @@ bool py_equal(const PyValue& a, const PyValue& b) {
     ReadAccess rx(x.borrow);
     ReadAccess ry(y.borrow);
     if (x.items.size() != y.items.size()) return false;
+    DepthGuard depth;
+    if (!depth.ok) return false;
     for (const auto& [k, v] : x.items) {
       bool found = false;
       for (const auto& [k2, v2] : y.items)
@@ -243,6 +264,8 @@ PyRes<PyOrdering> py_compare(const PyValue& a, const PyValue& b) {
         return order_of(c);
       }
       if ((a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple())) {
+        DepthGuard depth;
+        if (!depth.ok) return depth_error();
         PY_TRY(auto x, py_iter_list(a));
         PY_TRY(auto y, py_iter_list(b));
         std::size_t n = std::min(x.size(), y.size());

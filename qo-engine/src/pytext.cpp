@@ -228,6 +228,9 @@ std::string py_repr(const PyValue& v) {
       const auto& m = v.payload<PyMatchObj>();
       std::string_view text = m.text.as_str();
       auto [s, e] = m.spans.empty() ? std::pair<std::int64_t, std::int64_t>{0, 0} : m.spans[0];
+      auto limit = static_cast<std::int64_t>(text.size());
+      s = std::clamp<std::int64_t>(s, 0, limit);
+      e = std::clamp<std::int64_t>(e, s, limit);
       std::int64_t cs = char_count(text, s);
       std::int64_t ce = cs + char_count(text.substr(static_cast<std::size_t>(s)), e - s);
       return cat("<re.Match object; span=(", std::to_string(cs), ", ", std::to_string(ce), "), match=",

@@ -225,3 +225,19 @@ TEST(WorkLimit, StepsAndLimit) {
   work_limit_clear_hit();
   EXPECT_TRUE(work_step());
 }
+
+TEST(PyValue, Helpers) {
+  PyValue d = py_dict_of({{"a", py_int(1)}, {"b", py_list_of({py_float(0.5), py_none()})}});
+  ASSERT_TRUE(d.is_dict());
+  EXPECT_EQ(py_len_raw(d), 2u);
+  EXPECT_EQ(dict_obj(d).items[1].first.as_str(), "b");
+  EXPECT_EQ(py_len_raw(dict_obj(d).items[1].second), 2u);
+  EXPECT_TRUE(py_tuple_of({py_int(1)}).is_tuple());
+
+  PyValue shared = py_new_str("k");
+  std::vector<PyPair> pairs{{shared, shared}};
+  EXPECT_EQ(shared.obj()->refs, 3u);
+  drop_dict_items(pairs);
+  EXPECT_TRUE(pairs.empty());
+  EXPECT_EQ(shared.obj()->refs, 1u);
+}

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -494,6 +495,21 @@ PyValue py_new_mpf(PyMpfObj* adopt);
 // same).
 inline PyValue py_clone(const PyValue& v) { return v; }
 inline void drop_value(PyValue& v) { PyValue().swap(v); }
+// Releases pairs that never became a Dict (key, then value, in order).
+inline void drop_dict_items(std::vector<PyPair>& pairs) {
+  for (auto& [k, v] : pairs) {
+    drop_value(k);
+    drop_value(v);
+  }
+  std::vector<PyPair>().swap(pairs);
+}
+inline void drop_engine_error(PyError& e) { std::string().swap(e.text); }
+
+// A Dict with text keys, in the given order (keys must be distinct).
+PyValue py_dict_of(std::initializer_list<std::pair<std::string_view, PyValue>> pairs);
+// A List or Tuple of the given values.
+inline PyValue py_list_of(std::initializer_list<PyValue> items) { return py_new_list(std::vector<PyValue>(items)); }
+inline PyValue py_tuple_of(std::initializer_list<PyValue> items) { return py_new_tuple(std::vector<PyValue>(items)); }
 
 // ---------------------------------------------------------------------------
 // Access to container items (the caller holds a ReadAccess or WriteAccess

@@ -3,6 +3,8 @@
 // Every step is one runtime operation, in the order and grouping written, so
 // that the rounding, the work limit and the error kinds are the runtime's.
 #include "hp/procedures.h"
+#include "qo/pybridge.h"
+#include "qo/pymathfn.h"
 
 namespace hp {
 
@@ -130,14 +132,14 @@ PyResult hp_vessels_series_parallel(PyValue R, PyValue arrangement) {
 
   PyValue R_total;
   if (rt::equal(arrangement, s("series"))) {
-    PY_TRY(R_total, rt::sum(R));
+    PY_TRY(R_total, qo::py_sum(R));
   } else {
     std::vector<PyValue> conductances;
     for (const PyValue& x : checked) {
       PY_TRY(PyValue g, rt::div(f(1.0), x));
       conductances.push_back(std::move(g));
     }
-    PY_TRY(PyValue G, rt::sum(qo::py_new_list(std::move(conductances))));
+    PY_TRY(PyValue G, qo::py_sum(qo::py_new_list(std::move(conductances))));
     PY_TRY(R_total, rt::div(f(1.0), G));
   }
   PY_TRY(PyValue G_total, rt::div(f(1.0), R_total));
@@ -635,9 +637,9 @@ PyResult hp_qrs_axis(PyValue lead_I, PyValue aVF) {
   // A negative zero counts as zero.
   PY_CHECK(require(!rt::equal(lead_I, i(0)) || !rt::equal(aVF, i(0)), "at least one net deflection must be nonzero"));
 
-  PY_TRY(PyValue radians, rt::atan2(aVF, lead_I));
+  PY_TRY(PyValue radians, qo::py_math_atan2(aVF, lead_I));
   PY_TRY(PyValue axis, rt::math_call("degrees", radians));  // principal value, -180 to 180
-  PY_TRY(PyValue amplitude, rt::hypot(lead_I, aVF));
+  PY_TRY(PyValue amplitude, qo::py_math_hypot(lead_I, aVF));
 
   return round_result(result_dict({{"axis", axis}, {"amplitude", amplitude}}));
 }

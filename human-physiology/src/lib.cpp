@@ -1,1 +1,69 @@
+// Registration of the human_physiology model and the once-built pack.
 #include "hp/lib.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "hp/data.h"
+#include "hp/procedures.h"
+
+namespace hp {
+
+namespace {
+
+// Quotes a text the way the fatal message shows it: backslash before quote
+// and backslash, \n \r \t \0, other unprintable characters as \u{hex}.
+std::string debug_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\u{";
+          if (c >= 0x10) out += hex[c >> 4];
+          out += hex[c & 0xf];
+          out += '}';
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+const qo::Pack& init_model() {
+  qo::TextResult<qo::Pack> loaded = qo::load_pack(pack_text());
+  if (!loaded.ok()) {
+    const std::string message = pack_failure_message(loaded.error()) + "\n";
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::abort();
+  }
+  // Never freed: every thread may hold the reference until the process ends.
+  auto* pack = new qo::Pack(std::move(loaded.value()));
+  pack->native_procedure = &run_procedure;
+  return *pack;
+}
+
+}  // namespace
+
+std::string pack_failure_message(std::string_view error) {
+  return "the bundled model data is valid: " + debug_quoted(error);
+}
+
+const qo::Pack& model_pack() {
+  // A function-local static is the process-wide once-guard: one thread runs
+  // init_model, the others wait; afterwards it is one acquire load.
+  static const qo::Pack& pack = init_model();
+  return pack;
+}
+
+const std::array<ModelEntry, 1> MODELS = {ModelEntry{kModelId, &model_pack, model_document_text()}};
+
+}  // namespace hp

@@ -1,0 +1,50 @@
+// Respiratory procedures: gas exchange, oxygen content and transport,
+// ventilation, lung volumes and mechanics, acid-base.
+#include "hp/procedures.h"
+
+namespace hp {
+
+using rt::f;
+
+// ---- Alveolar gas --------------------------------------------------------------------
+
+PyResult hp_alveolar_gas_equation_core(PyValue FiO2, PyValue Patm, PyValue PH2O, PyValue PaCO2, PyValue RQ) {
+  PY_TRY(FiO2, check_fraction(FiO2, "FiO2", true, false));
+  PY_TRY(Patm, check_positive(Patm, "Patm"));
+  PY_TRY(PH2O, check_nonnegative(PH2O, "PH2O"));
+  PY_TRY(PaCO2, check_nonnegative(PaCO2, "PaCO2"));
+  PY_TRY(RQ, check_positive(RQ, "RQ"));
+  PY_CHECK(require(rt::lt(PH2O, Patm), "the barometric pressure must exceed the water vapour pressure"));
+  PY_CHECK(require(rt::le(RQ, f(1.5)), "RQ must be at most 1.5"));
+
+  PY_TRY(PyValue dry, rt::sub(Patm, PH2O));
+  PY_TRY(PyValue PiO2, rt::mul(FiO2, dry));
+  PY_TRY(PyValue co2_term, rt::div(PaCO2, RQ));
+  PY_TRY(PyValue PAO2, rt::sub(PiO2, co2_term));
+  PY_TRY(PyValue product, rt::mul(PaCO2, FiO2));
+  PY_TRY(PyValue one_minus_rq, rt::sub(f(1.0), RQ));
+  PY_TRY(PyValue numerator, rt::mul(product, one_minus_rq));
+  PY_TRY(PyValue correction, rt::div(numerator, RQ));
+  PY_TRY(PyValue PAO2_full, rt::add(PAO2, correction));
+
+  return round_result(qo::py_new_dict({{rt::s("PiO2"), PiO2}, {rt::s("PAO2"), PAO2}, {rt::s("PAO2_full"), PAO2_full}}));
+}
+
+PyResult hp_alveolar_gas_equation(PyValue kwargs) {
+  PY_TRY(PyValue d, apply_unit_table({{"Patm", kMmHg}, {"PH2O", kMmHg}, {"PaCO2", kMmHg}}, kwargs));
+  PY_TRY(PyValue FiO2, rt::getitem(d, "FiO2"));
+  PY_TRY(PyValue Patm, rt::getitem(d, "Patm"));
+  PY_TRY(PyValue PH2O, rt::getitem(d, "PH2O"));
+  PY_TRY(PyValue PaCO2, rt::getitem(d, "PaCO2"));
+  PY_TRY(PyValue RQ, rt::getitem(d, "RQ"));
+  return hp_alveolar_gas_equation_core(FiO2, Patm, PH2O, PaCO2, RQ);
+}
+
+// ---- Dispatch: one line per capability of this topic -------------------------------------
+
+std::optional<Capability> find_respiratory(std::string_view id) {
+  HP_KWARGS(hp_alveolar_gas_equation, "FiO2", "Patm", "PH2O", "PaCO2", "RQ")
+  return std::nullopt;
+}
+
+}  // namespace hp

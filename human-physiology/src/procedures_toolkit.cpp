@@ -1,0 +1,146 @@
+// What every procedure shares: unit tables, validators with their fixed
+// messages, rounding of results to twelve significant digits, and the shared
+// oxygen content formula.
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hp/procedures.h"
+
+namespace hp {
+
+// ---- Unit tables ---------------------------------------------------------------------
+
+PyResult apply_unit_table(UnitTable table, const PyValue& values) {
+  PyValue d;
+  if (values.is_dict()) {
+    qo::PyDictObj& src = qo::dict_obj(values);
+    qo::ReadAccess guard(src.borrow);
+    d = qo::py_new_dict(src.items);
+  } else {
+    d = qo::py_new_dict({});
+    PY_TRY(std::vector<PyValue> items, qo::py_iter_list(values));
+    for (const PyValue& item : items) {
+      PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
+      if (kv.size() != 2) return qo::value_error("dictionary update sequence element has the wrong length");
+      qo::py_dict_put(d, std::move(kv[0]), std::move(kv[1]));
+    }
+  }
+  for (const UnitEntry& entry : table) {
+    std::optional<PyValue> v = qo::py_dict_lookup_str(d, entry.name);
+    if (!v || v->is_none() || v->is_str() || v->is_bool()) continue;
+    PY_TRY(PyValue shifted, rt::sub(*v, rt::f(entry.unit.offset)));
+    PY_TRY(PyValue working, rt::div(shifted, rt::f(entry.unit.factor)));
+    qo::py_dict_put(d, rt::s(entry.name), std::move(working));
+  }
+  return d;
+}
+
+// ---- Validators ----------------------------------------------------------------------
+
+PyStatus require(bool condition, std::string_view message) {
+  if (!condition) return qo::value_error(std::string(message));
+  return qo::py_ok();
+}
+
+PyStatus require(const PyValue& condition, std::string_view message) {
+  return require(rt::truthy(condition), message);
+}
+
+PyStatus require(const PyRes<bool>& condition, std::string_view message) {
+  if (condition.is_error()) return condition.error();
+  return require(condition.ok() && condition.value(), message);
+}
+
+PyResult check_finite(const PyValue& value, std::string_view name) {
+  bool refused = value.is_bool() || !(value.is_int() || value.is_bigint() || value.is_float());
+  if (!refused) {
+    PY_TRY(PyValue finite, rt::math_call("isfinite", value));
+    refused = !rt::truthy(finite);
+  }
+  if (refused) return qo::value_error(std::string(name) + " must be a finite number");
+  return rt::float_of(value);
+}
+
+namespace {
+
+PyResult check_against_zero(const PyValue& value, std::string_view name, bool strict, std::string_view tail) {
+  PY_TRY(PyValue v, check_finite(value, name));
+  PY_TRY(bool condition, strict ? rt::lt(rt::i(0), v) : rt::le(rt::i(0), v));
+  PY_CHECK(require(condition, std::string(name) + std::string(tail)));
+  return v;
+}
+
+}  // namespace
+
+PyResult check_positive(const PyValue& value, std::string_view name) {
+  return check_against_zero(value, name, true, " must be positive");
+}
+
+PyResult check_nonnegative(const PyValue& value, std::string_view name) {
+  return check_against_zero(value, name, false, " must be zero or positive");
+}
+
+PyResult check_fraction(const PyValue& value, std::string_view name, bool exclude_low, bool exclude_high) {
+  PY_TRY(PyValue v, check_finite(value, name));
+  PY_TRY(bool condition, exclude_low ? rt::lt(rt::i(0), v) : rt::le(rt::i(0), v));
+  if (condition) {
+    PY_TRY(bool high, exclude_high ? rt::lt(v, rt::i(1)) : rt::le(v, rt::i(1)));
+    condition = high;
+  }
+  PY_CHECK(require(condition, std::string(name) + " must be a fraction between 0 and 1"));
+  return v;
+}
+
+PyRes<bool> check_sex(const PyValue& value) {
+  const bool female = rt::equal(value, rt::s("female"));
+  PY_CHECK(require(female || rt::equal(value, rt::s("male")), "sex must be female or male"));
+  return female;
+}
+
+// ---- Rounding ------------------------------------------------------------------------
+
+PyResult round_result(const PyValue& x) {
+  switch (x.kind()) {
+    case qo::PyKind::Float: {
+      PY_TRY(std::string text, rt::format(x, ".12g"));
+      PY_TRY(PyValue back, rt::float_of(rt::s(text)));
+      return rt::add(back, rt::f(0.0));  // also turns -0.0 into 0.0
+    }
+    case qo::PyKind::List:
+    case qo::PyKind::Tuple: {
+      std::vector<PyValue> items = qo::py_items_copy(x);
+      for (PyValue& item : items) {
+        PY_TRY(PyValue r, round_result(item));
+        item = std::move(r);
+      }
+      return qo::py_new_list(std::move(items));
+    }
+    case qo::PyKind::Dict: {
+      PY_TRY(PyValue items, rt::call_method(x, "items", {}));
+      PY_TRY(std::vector<PyValue> list, qo::py_iter_list(items));
+      std::vector<qo::PyPair> pairs;
+      pairs.reserve(list.size());
+      for (const PyValue& item : list) {
+        PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
+        if (kv.size() != 2) return qo::value_error("unpack");
+        PY_TRY(PyValue r, round_result(kv[1]));
+        pairs.emplace_back(std::move(kv[0]), std::move(r));
+      }
+      return qo::py_new_dict(std::move(pairs));
+    }
+    default: return x;  // Bool, Int, BigInt, Str, None, Complex, Fraction, ...
+  }
+}
+
+// ---- Shared oxygen content --------------------------------------------------------------
+
+PyResult oxygen_content_of(const PyValue& Hb, const PyValue& S, const PyValue& PO2) {
+  PY_TRY(PyValue per_gram, rt::mul(HUFNER_FACTOR, Hb));
+  PY_TRY(PyValue bound, rt::mul(per_gram, S));
+  PY_TRY(PyValue dissolved, rt::mul(O2_SOLUBILITY, PO2));
+  return rt::add(bound, dissolved);
+}
+
+}  // namespace hp

@@ -68,7 +68,7 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-enum class SpecParse { Ok, Invalid, WidthTooLarge };
+enum class SpecParse { Ok, Invalid };
 
 SpecParse parse_spec(std::string_view s, FormatSpec& out) {
   FormatSpec spec;
@@ -95,7 +95,7 @@ SpecParse parse_spec(std::string_view s, FormatSpec& out) {
   while (i < s.size() && is_ascii_digit(s[i])) ++i;
   if (i > w0) {
     std::size_t w = 0;
-    if (!read_word(s.substr(w0, i - w0), w) || w > kMaxFormatWidth) return SpecParse::WidthTooLarge;
+    if (!read_word(s.substr(w0, i - w0), w) || w > kMaxFormatWidth) return SpecParse::Invalid;
     spec.width = w;
   }
   if (i < s.size() && (s[i] == ',' || s[i] == '_')) spec.grouping = s[i++];
@@ -515,10 +515,10 @@ PyRes<std::string> py_format(const PyValue& value, std::string_view spec) {
   if (kind == PyKind::Float && spec.size() >= 2 && spec[0] == '.' && is_ascii_digit(spec[1]))
     return float_spec_result(value.as_float(), spec);
 
-  // An absurd width is refused before anything is built.
+  // A width beyond the limit makes the specification invalid: numbers then take
+  // the float presentation's short reading, which pads nothing.
   FormatSpec fs;
   const SpecParse parsed = parse_spec(spec, fs);
-  if (parsed == SpecParse::WidthTooLarge) return value_error("Too many decimal digits in format string");
 
   switch (kind) {
     case PyKind::Bool:

@@ -176,29 +176,34 @@ PyResult clear_items(const PyValue& container) {
   return py_none();
 }
 
-// Position of the pair whose key equals k; empty when none.
-PyRes<std::optional<std::size_t>> find_key(const std::vector<PyPair>& pairs, const PyValue& k) {
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    PY_TRY(bool e, method_equal(pairs[i].first, k));
-    if (e) return std::optional<std::size_t>(i);
+// Position of the first pair whose key equals k (empty when none), and a copy
+// of its value. The scan reads the dict in place: comparisons only read.
+struct KeyHit {
+  std::size_t at = 0;
+  PyValue value;
+};
+PyRes<std::optional<KeyHit>> find_key(const PyValue& dict, const PyValue& k) {
+  auto& o = dict_obj(dict);
+  ReadAccess r(o.borrow);
+  for (std::size_t i = 0; i < o.items.size(); ++i) {
+    PY_TRY(bool e, method_equal(o.items[i].first, k));
+    if (e) return std::optional<KeyHit>(KeyHit{i, o.items[i].second});
   }
-  return std::optional<std::size_t>();
+  return std::optional<KeyHit>();
 }
 
 PyResult dict_get(const PyValue& dict, std::span<const PyValue> args) {
   PY_TRY(PyValue k, method_first_arg(args, "get"));
-  auto pairs = dict_pairs(dict);
-  PY_TRY(auto at, find_key(pairs, k));
-  if (at) return pairs[*at].second;
+  PY_TRY(auto hit, find_key(dict, k));
+  if (hit) return std::move(hit->value);
   if (args.size() >= 2) return args[1];
   return py_none();
 }
 
 PyResult dict_pop(const PyValue& dict, std::span<const PyValue> args) {
   PY_TRY(PyValue k, method_first_arg(args, "pop"));
-  auto pairs = dict_pairs(dict);
-  PY_TRY(auto at, find_key(pairs, k));
-  if (!at) {
+  PY_TRY(auto hit, find_key(dict, k));
+  if (!hit) {
     if (args.size() >= 2) return args[1];
     return key_error(py_repr(k));
   }
@@ -206,8 +211,8 @@ PyResult dict_pop(const PyValue& dict, std::span<const PyValue> args) {
   {
     auto& o = dict_obj(dict);
     WriteAccess w(o.borrow);
-    removed = std::move(o.items[*at]);
-    o.items.erase(o.items.begin() + static_cast<std::ptrdiff_t>(*at));
+    removed = std::move(o.items[hit->at]);
+    o.items.erase(o.items.begin() + static_cast<std::ptrdiff_t>(hit->at));
   }
   return std::move(removed.second);
 }

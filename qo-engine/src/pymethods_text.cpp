@@ -7,6 +7,8 @@
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@ namespace {
 enum class Case { Upper, Lower };
 
 // Full Unicode case mapping of the root locale (so no Turkish dotless i on a
-// Turkish machine); lower case includes the final sigma.
-std::string map_case(std::string_view text, Case which) {
+// Turkish machine); lower case includes the final sigma. Ill-formed bytes
+// pass through unchanged.
+PyRes<std::string> map_case(std::string_view text, Case which) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return unsupported_error("string result is too long");
   std::string out;
   out.reserve(text.size());
   icu::StringByteSink<std::string> sink(&out);
@@ -28,9 +32,46 @@ std::string map_case(std::string_view text, Case which) {
     icu::CaseMap::utf8ToUpper("", 0, src, sink, nullptr, err);
   else
     icu::CaseMap::utf8ToLower("", 0, src, sink, nullptr, err);
-  if (U_FAILURE(err)) py_fatal("case mapping failed");
+  if (U_FAILURE(err)) return other_error(std::string("case mapping failed: ") + u_errorName(err));
   return out;
 }
+
+PyResult mapped(std::string_view text, Case which) {
+  PY_TRY(std::string out, map_case(text, which));
+  return py_new_str(out);
+}
+
+// Substring search in time linear in the text: short needles use the
+// library's search, longer ones Knuth-Morris-Pratt, so that a long needle of
+// repeated characters cannot make a search quadratic.
+class Finder {
+ public:
+  explicit Finder(std::string_view needle) : needle_(needle) {
+    if (needle.size() <= kShort) return;
+    fail_.assign(needle.size(), 0);
+    for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+      while (k > 0 && needle[i] != needle[k]) k = fail_[k - 1];
+      if (needle[i] == needle[k]) ++k;
+      fail_[i] = k;
+    }
+  }
+  // First occurrence at or after byte `from`; npos when none.
+  std::size_t find(std::string_view hay, std::size_t from) const {
+    if (needle_.size() <= kShort) return hay.find(needle_, from);
+    const std::size_t m = needle_.size();
+    for (std::size_t i = from, k = 0; i < hay.size(); ++i) {
+      while (k > 0 && hay[i] != needle_[k]) k = fail_[k - 1];
+      if (hay[i] == needle_[k]) ++k;
+      if (k == m) return i + 1 - m;
+    }
+    return std::string_view::npos;
+  }
+
+ private:
+  static constexpr std::size_t kShort = 16;
+  std::string_view needle_;
+  std::vector<std::size_t> fail_;
+};
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
@@ -54,25 +95,29 @@ std::size_t byte_of_char(std::string_view t, std::size_t k) {
 // lower case. The rest is lowered together with the first character so that
 // a final sigma sees its preceding letter; the first character's own lower
 // form has no context and is dropped from the front.
-std::string title_word(std::string_view piece) {
-  if (piece.empty()) return {};
+PyRes<std::string> title_word(std::string_view piece) {
+  if (piece.empty()) return std::string();
   std::size_t n0 = char_len(piece, 0);
-  std::string first = map_case(piece.substr(0, n0), Case::Upper);
-  std::string lowered = map_case(piece, Case::Lower);
-  std::string first_lower = map_case(piece.substr(0, n0), Case::Lower);
-  if (lowered.compare(0, first_lower.size(), first_lower) == 0)
-    first += lowered.substr(first_lower.size());
-  else
-    first += map_case(piece.substr(n0), Case::Lower);
+  PY_TRY(std::string first, map_case(piece.substr(0, n0), Case::Upper));
+  PY_TRY(std::string lowered, map_case(piece, Case::Lower));
+  PY_TRY(std::string first_lower, map_case(piece.substr(0, n0), Case::Lower));
+  if (lowered.compare(0, first_lower.size(), first_lower) == 0) {
+    first += std::string_view(lowered).substr(first_lower.size());
+  } else {
+    PY_TRY(std::string rest, map_case(piece.substr(n0), Case::Lower));
+    first += rest;
+  }
   return first;
 }
 
-PyValue title(std::string_view t) {
+PyResult title(std::string_view t) {
   std::string out;
   std::size_t start = 0;
   while (true) {
     std::size_t sp = t.find(' ', start);
-    out += title_word(t.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start));
+    PY_TRY(std::string word,
+           title_word(t.substr(start, sp == std::string_view::npos ? std::string_view::npos : sp - start)));
+    out += word;
     if (sp == std::string_view::npos) break;
     out += ' ';
     start = sp + 1;
@@ -100,11 +145,8 @@ PyResult strip(std::string_view t, std::span<const PyValue> args) {
   PY_TRY(std::string chars, method_arg_text(args, 0));
   std::vector<char32_t> set;
   for (std::size_t i = 0; i < chars.size();) set.push_back(utf8::next(chars, i));
-  auto in_set = [&](char32_t c) {
-    for (char32_t x : set)
-      if (x == c) return true;
-    return false;
-  };
+  std::sort(set.begin(), set.end());
+  auto in_set = [&](char32_t c) { return std::binary_search(set.begin(), set.end(), c); };
   while (b < e) {
     std::size_t i = b;
     if (!in_set(utf8::next(t, i))) break;
@@ -154,9 +196,10 @@ PyResult split(std::string_view t, std::span<const PyValue> args) {
     pieces.push_back(py_new_str(""));
     return py_new_list(std::move(pieces));
   }
+  Finder finder(sep);
   std::size_t start = 0;
   while (true) {
-    std::size_t at = t.find(sep, start);
+    std::size_t at = finder.find(t, start);
     if (at == std::string_view::npos) break;
     pieces.push_back(py_new_str(t.substr(start, at - start)));
     start = at + sep.size();
@@ -189,13 +232,14 @@ PyResult search(std::string_view t, std::span<const PyValue> args, Search mode) 
   }
   std::size_t from = byte_of_char(t, s);
   std::string_view w = t.substr(from);
+  Finder finder(sub);
   if (mode == Search::Count) {
     if (sub.empty()) return py_int(static_cast<std::int64_t>(char_count(w) + 1));
     std::int64_t k = 0;
-    for (std::size_t at = w.find(sub); at != std::string_view::npos; at = w.find(sub, at + sub.size())) ++k;
+    for (std::size_t at = finder.find(w, 0); at != std::string_view::npos; at = finder.find(w, at + sub.size())) ++k;
     return py_int(k);
   }
-  std::size_t at = w.find(sub);
+  std::size_t at = finder.find(w, 0);
   if (at == std::string_view::npos) {
     if (mode == Search::Index) return value_error("substring not found");
     return py_int(-1);
@@ -286,8 +330,8 @@ PyResult str_method(const PyValue& s, std::string_view name, std::span<const PyV
       if (name == "join") return join(t, args);
       break;
     case 5:
-      if (name == "upper") return py_new_str(map_case(t, Case::Upper));
-      if (name == "lower") return py_new_str(map_case(t, Case::Lower));
+      if (name == "upper") return mapped(t, Case::Upper);
+      if (name == "lower") return mapped(t, Case::Lower);
       if (name == "title") return title(t);
       if (name == "strip") return strip(t, args);
       if (name == "split") return split(t, args);

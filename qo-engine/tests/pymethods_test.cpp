@@ -163,6 +163,7 @@ TEST(StrMethods, OwnRules) {
       {"ßa straße", "title", {}, S("SSa Straße")},
       {"ΑΣ ΟΔΟΣ", "title", {}, S("\u0391\u03c2 \u039f\u03b4\u03bf\u03c2")},
       {"", "title", {}, S("")},
+      {"1st place", "title", {}, S("1st Place")},
       {" ", "title", {}, S(" ")},
       {"ab", "split", {S("")}, L({S(""), S("a"), S("b"), S("")})},
       {"é", "split", {S("")}, L({S(""), S("é"), S("")})},
@@ -234,6 +235,26 @@ TEST(StrMethods, Errors) {
   };
   for (const auto& c : cases)
     EXPECT_TRUE(fails(call(S(c.recv), c.name, c.args), c.kind, c.text)) << "'" << c.recv << "'." << c.name;
+}
+
+// Needles longer than a few bytes take another search path; the results are
+// the same as CPython's.
+TEST(StrMethods, LongNeedles) {
+  std::string ab10;
+  for (int i = 0; i < 10; ++i) ab10 += "ab";
+  std::string n = ab10 + "abc" + ab10.substr(0, 10);  // 33 characters that overlap themselves
+  std::string t = ab10 + "abc" + ab10 + "abc" + n + "x" + n + n.substr(0, 32) + "\u00e9" + n;
+  PyValue recv = S(t), needle = S(n);
+  EXPECT_TRUE(gives(call(recv, "find", {needle}), py_int(0)));
+  EXPECT_TRUE(gives(call(recv, "find", {needle, py_int(60)}), py_int(80)));
+  EXPECT_TRUE(gives(call(recv, "count", {needle}), py_int(4)));
+  EXPECT_TRUE(gives(call(recv, "index", {needle, py_int(-40)}), py_int(146)));
+  auto parts = call(recv, "split", {needle});
+  ASSERT_TRUE(parts.ok());
+  std::vector<std::size_t> sizes;
+  for (const auto& piece : py_items_copy(parts.value())) sizes.push_back(piece.as_str().size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 13, 1, 34, 0}));  // bytes: the 'é' is two
+  EXPECT_TRUE(gives(call(S(std::string(5000, 'a')), "find", {S(std::string(40, 'a') + "b")}), py_int(-1)));
 }
 
 // Padding and joining to absurd sizes give an error value instead of

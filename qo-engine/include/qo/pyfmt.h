@@ -47,9 +47,10 @@ std::optional<FormatSpec> parse_format_spec(std::string_view spec);
 // format(value, spec). Numbers follow their presentations below; a text and
 // every non-numeric kind take only the empty specification (otherwise
 // Unsupported "format spec {} for this value"). A width beyond
-// kMaxFormatWidth is the Value error "Too many decimal digits in format
-// string", and a precision beyond the conversions' range the Value error
-// "Formatting argument out of range", for every number.
+// kMaxFormatWidth makes the specification invalid (numbers then take the
+// float presentation's short reading, which pads nothing); a precision beyond
+// the conversions' range is the Value error "Formatting argument out of
+// range", for every number.
 PyRes<std::string> py_format(const PyValue& value, std::string_view spec);
 
 // An integer (sign and magnitude in `n`) under an integer presentation:

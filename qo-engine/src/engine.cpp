@@ -12,6 +12,7 @@
 #include "qo/coerce.h"
 #include "qo/expr.h"
 #include "qo/floattext.h"
+#include "qo/formula.h"
 #include "qo/units.h"
 #include "utf8_scan.h"
 
@@ -446,13 +447,10 @@ Answer run_procedure_capability(const Pack& pack, std::string_view key, const Re
 
 Answer compute_capability(const Pack& pack, std::string_view key, const RequestInputs& inputs,
                           const std::optional<std::string>& target) {
-  (void)target;  // procedures have a fixed primary output
+  // A procedure has a fixed primary output and ignores the target.
   if (find_procedure(pack.procedures, key) != nullptr) return run_procedure_capability(pack, key, inputs);
   for (const PackRelation& rel : pack.relations)
-    if (rel.key.size() == key.size() && rel.key == key) {
-      // Formula capabilities are not answered by this build yet.
-      return answer_internal_error();
-    }
+    if (rel.key.size() == key.size() && rel.key == key) return run_formula_capability(pack, rel, inputs, target);
   return answer_from_message(kInvalidInput, "unknown capability '" + std::string(key) + "'");
 }
 

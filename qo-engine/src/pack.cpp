@@ -158,7 +158,11 @@ TextResult<Pack> load_pack(std::string_view pack_text) {
 
   const Json* relations = member(doc, "relations");
   if (relations == nullptr || !relations->is_array()) return TextError{"no relations"};
-  for (const Json& item : relations->items()) pack.relations.push_back(PackRelation{text_member(item, "key"), item});
+  for (const Json& item : relations->items()) {
+    auto relation = read_relation(item);
+    if (!relation) return TextError{relation.error()};
+    pack.relations.push_back(std::move(*relation));
+  }
 
   for (const Json& item : section(doc, "procedures")) {
     PackProcedure proc;

@@ -480,20 +480,13 @@ PyRes<ComplexPair> complex_pow(ComplexPair a, ComplexPair b) {
       if (!m) break;
       p = cmul(p, p);
     }
-    if (n >= 0) {
+    if (n > 0) {
       r = acc;
     } else {
-      const ComplexPair& q = acc;
-      if (std::fabs(q.re) >= std::fabs(q.im)) {
-        if (q.re == 0.0) return zero_division_error();
-        double t = q.im / q.re;
-        double d = q.im * t + q.re;
-        r = {1.0 / d, -t / d};
-      } else {
-        double t = q.re / q.im;
-        double d = q.re * t + q.im;
-        r = {t / d, -1.0 / d};
-      }
+      // The reciprocal as the complex quotient 1 / q, term by term as in
+      // the division operator, so that zero parts keep CPython's signs
+      // ((2+0j) ** -1 is (0.5+0j), z ** 0 is (1+0j)).
+      PY_TRY(r, cdiv({1.0, 0.0}, acc));
     }
   } else if (a.re == 0.0 && a.im == 0.0) {
     if (b.re < 0.0 || b.im != 0.0) return zero_division_error();

@@ -31,7 +31,7 @@ const char* const kFixturePack = R"PACK({
     "temperature_difference": {"dim": ["0", "0", "0", "0", "1", "0", "0", "0"], "unit": "K", "difference": true},
     "volume_flow": {"dim": ["0", "3", "-1", "0", "0", "0", "0", "0"], "unit": "m^3/s"}
   },
-  "relations": [{"key": "ohm_law"}],
+  "relations": [{"key": "ohm_law", "symbols": {}, "forms": {}, "residual_terms": [], "residual_bounded": []}],
   "procedures": [
     {"key": "hp_gas", "name": "Alveolar gas demo", "method": "PAO2 = FiO2 (Patm - PH2O)", "primary": "PAO2",
      "native": true, "assumptions": ["steady state", "sea level"],
@@ -598,7 +598,9 @@ TEST_F(Engine, TypesOtherThanChoiceNeedANativeProcedure) {
 
 TEST_F(Engine, RelationKeysAreNotProcedures) {
   const Answer a = compute("ohm_law", {});
-  EXPECT_EQ(a.outcome, "INTERNAL_ERROR");
+  // The formula path answers: a relation without quantities has nothing to compute.
+  EXPECT_EQ(a.outcome, "INVALID_INPUT");
+  EXPECT_EQ(a.message, "every quantity of ohm_law is given; leave out the one to compute (or pass target=).");
   EXPECT_EQ(state().calls, 0);
 }
 

@@ -209,7 +209,9 @@ TEST(LoadPack, ReadsLabelsIdentifiersTermsAndForms) {
 }
 
 TEST(LoadPack, KeepsRelationsInOrderWithTheirKeys) {
-  const Pack pack = load_ok(R"({"kinds": {}, "relations": [{"key": "ohm", "symbols": {}}, {"key": "b"}, 3]})");
+  const std::string empty_relation = R"("symbols": {}, "forms": {}, "residual_terms": [], "residual_bounded": [])";
+  const Pack pack = load_ok(R"({"kinds": {}, "relations": [{"key": "ohm", )" + empty_relation + "}, {\"key\": \"b\", " +
+                            empty_relation + "}, {" + empty_relation + "}]}");
   ASSERT_EQ(pack.relations.size(), 3u);
   EXPECT_EQ(pack.relations[0].key, "ohm");
   EXPECT_EQ(pack.relations[1].key, "b");

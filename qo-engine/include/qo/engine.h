@@ -103,9 +103,9 @@ Answer clone_answer(const Answer& answer);
 // ---- Computing ------------------------------------------------------------------
 
 // The one entry for every computed answer. A procedure key runs the procedure
-// path (the target is ignored); a relation key is not answered by this build
-// yet (INTERNAL_ERROR); any other key is INVALID_INPUT
-// "unknown capability '{key}'". Never throws; reads the pack and the inputs only.
+// path (the target is ignored), a relation key the formula path; any other
+// key is INVALID_INPUT "unknown capability '{key}'". Never throws; reads the
+// pack and the inputs only.
 Answer compute_capability(const Pack& pack, std::string_view key, const RequestInputs& inputs,
                           const std::optional<std::string>& target = std::nullopt);
 

@@ -13,6 +13,7 @@
 
 #include "qo/expr.h"
 #include "qo/json.h"
+#include "qo/relation.h"
 #include "qo/typed_input.h"
 #include "qo/units.h"
 
@@ -81,13 +82,6 @@ struct PackProcedure {
   std::vector<std::string> questions;
 };
 
-// A formula capability. Only its key is read for now; the entry is kept as
-// written until the formula path reads it.
-struct PackRelation {
-  std::string key;
-  Json entry;
-};
-
 struct PackLabel {
   std::string kind;
   std::string role;
@@ -140,8 +134,8 @@ struct Pack {
 
 // Reads a pack document. Failures, as texts: the JSON reader's description
 // with " at line {} column {}", "no kinds", "bad dimension of {kind}",
-// "no relations", and the expression decoder's texts. The native-procedure
-// entry of the result is empty.
+// "no relations", the relation reader's texts and the expression decoder's
+// texts. The native-procedure entry of the result is empty.
 TextResult<Pack> load_pack(std::string_view pack_text);
 
 // The first procedure whose key equals `key` byte for byte, or nullptr.

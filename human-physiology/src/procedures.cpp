@@ -89,25 +89,36 @@ bool is_sequence(const PyValue& v) { return v.is_list() || v.is_tuple(); }
 // The residual of the second run against the first result R.
 PyRes<double> second_run_residual(const PyValue& R, const PyValue& S) {
   PyValue residual = rt_::f(0.0);
-  PY_TRY(PyValue items, rt_::call_method(S, "items", {}));
-  PY_TRY(std::vector<PyValue> list, qo::py_iter_list(items));
-  for (const PyValue& item : list) {
-    PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
-    if (kv.size() != 2) return qo::value_error("unpack");
-    PY_TRY(bool known, rt_::contains(R, kv[0]));
-    if (!known) {
+  // The second run's (name, value) pairs in order, as S.items() gives them.
+  std::vector<qo::PyPair> pairs;
+  if (S.is_dict()) {
+    qo::PyDictObj& d = qo::dict_obj(S);
+    qo::ReadAccess guard(d.borrow);
+    pairs = d.items;
+  } else {
+    PY_TRY(PyValue items, rt_::call_method(S, "items", {}));
+    PY_TRY(std::vector<PyValue> list, qo::py_iter_list(items));
+    for (const PyValue& item : list) {
+      PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
+      if (kv.size() != 2) return qo::value_error("unpack");
+      pairs.emplace_back(std::move(kv[0]), std::move(kv[1]));
+    }
+  }
+  for (const qo::PyPair& kv : pairs) {
+    std::optional<PyValue> first = qo::py_dict_lookup(R, kv.first);
+    if (!first) {
       residual = INF();
       break;
     }
-    PY_TRY(PyValue first, rt_::getitem(R, kv[0]));
-    PY_TRY(PyValue d, relative_difference(first, kv[1]));
+    PY_TRY(PyValue d, relative_difference(*first, kv.second));
     PY_TRY(residual, worst_of(residual, d));
   }
   // An output of the first run that the second run lacks is a disagreement too.
   if (!(residual.is_float() && std::isinf(residual.as_float()))) {
     PY_TRY(std::vector<PyValue> keys, qo::py_iter_list(R));
     for (const PyValue& k : keys) {
-      PY_TRY(bool present, rt_::contains(S, k));
+      bool present = false;
+      for (const qo::PyPair& kv : pairs) present = present || rt_::equal(kv.first, k);
       if (!present) {
         residual = INF();
         break;
@@ -136,7 +147,11 @@ ProcedureOutcome check_procedure(PyResult first, const InputMap& inputs, const C
     qo::PyDictObj& d = qo::dict_obj(R);
     qo::ReadAccess guard(d.borrow);
     result.outputs.reserve(d.items.size());
-    for (const qo::PyPair& p : d.items) result.outputs.push_back(ProcedureOutput{rt_::str(p.first), rt_::to_json(p.second)});
+    for (const qo::PyPair& p : d.items) {
+      qo::PyRes<qo::Json> value = rt_::to_json(p.second);
+      if (!value.ok()) return std::monostate{};  // an output that refers to itself
+      result.outputs.push_back(ProcedureOutput{rt_::str(p.first), std::move(value.value())});
+    }
   }
 
   std::vector<qo::PyPair> pairs;

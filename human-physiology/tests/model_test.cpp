@@ -206,7 +206,8 @@ TEST(Check, AgreeingRunsGiveZeroAndKeepTheFirstRunsOutputs) {
 }
 
 TEST(Check, EmptyResultHasNoOutputsAndZeroResidual) {
-  const ProcedureResult& r = solved(hp::check_procedure(dict({}), {}, kwargs_cap(&second_empty)));
+  const ProcedureOutcome o = hp::check_procedure(dict({}), {}, kwargs_cap(&second_empty));
+  const ProcedureResult& r = solved(o);
   EXPECT_TRUE(r.outputs.empty());
   EXPECT_EQ(r.residual, 0.0);
 }

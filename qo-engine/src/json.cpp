@@ -1,5 +1,7 @@
 #include "qo/json.h"
 
+#include "utf8_scan.h"
+
 namespace qo {
 
 Json Json::number(std::string text) {
@@ -79,24 +81,6 @@ std::size_t scan_number(std::string_view s) {
     while (i < s.size() && is_digit(s[i])) ++i;
   }
   return i;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
@@ -333,7 +317,7 @@ class Reader {
               if (lo < 0xDC00 || lo > 0xDFFF) return fail_at(start, "lone leading surrogate in escape");
               cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
             }
-            append_utf8(out, cp);
+            utf8::append(out, cp);
             break;
           }
           default:

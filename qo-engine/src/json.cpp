@@ -83,30 +83,12 @@ std::size_t scan_number(std::string_view s) {
   return i;
 }
 
-// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
+// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0:
+// the decoder steps over a malformed byte alone and over a whole sequence.
 std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(s[i + k]); };
-  unsigned c = b(0);
-  std::size_t n;
-  unsigned lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no encoded surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  if (b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (b(k) < 0x80 || b(k) > 0xBF) return 0;
-  return n;
+  std::size_t end = i;
+  utf8::next(s, end);
+  return end - i >= 2 ? end - i : 0;
 }
 
 class Reader {

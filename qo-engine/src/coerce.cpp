@@ -3,15 +3,13 @@
 #include <cmath>
 #include <utility>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "number_text.h"
 #include "qo/expr.h"
 #include "qo/floattext.h"
 #include "qo/py.h"
 #include "qo/pyfmt.h"
 #include "qo/pyre.h"
+#include "text_parts.h"
 #include "utf8_scan.h"
 
 namespace qo {
@@ -20,13 +18,7 @@ namespace {
 
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // U+2212
 
-std::string lowercase(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+using text_parts::lowercase;
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;

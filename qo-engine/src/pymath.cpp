@@ -75,7 +75,8 @@ constexpr uint64_t kExpN = 1u << kExpBits;
 
 namespace {
 
-// 512 <= |x| < 1024: the scale alone would overflow or underflow.
+// 512 <= |x| < 1024: the scale alone would overflow or underflow. The scale
+// carries the sign of pow's result for a negative base (exp's is positive).
 [[gnu::always_inline]] inline double exp_special(double tmp, uint64_t sbits, uint64_t ki) {
   if ((ki & 0x80000000u) == 0) {
     sbits -= 1009ull << 52;
@@ -85,13 +86,14 @@ namespace {
   sbits += 1022ull << 52;
   double scale = as_f64(sbits);
   double y = scale * tmp + scale;
-  if (y < 1.0) {
+  if (std::fabs(y) < 1.0) {
     // Round once at the subnormal precision before scaling down.
+    double one = y < 0.0 ? -1.0 : 1.0;
     double lo = scale * tmp + (scale - y);
-    double hi = y + 1.0;
-    lo = ((1.0 - hi) + y) + lo;
-    y = (lo + hi) - 1.0;
-    if (y == 0.0) y = 0.0;
+    double hi = y + one;
+    lo = ((one - hi) + y) + lo;
+    y = (lo + hi) - one;
+    if (y == 0.0) y = as_f64(sbits & 0x8000000000000000ull);
   }
   return y * 0x1p-1022;
 }
@@ -283,26 +285,6 @@ constexpr uint64_t kSignBias = 0x800ull << kExpBits;
   return y;
 }
 
-[[gnu::always_inline]] inline double pow_exp_special(double tmp, uint64_t sbits, uint64_t ki) {
-  if ((ki & 0x80000000u) == 0) {
-    sbits -= 1009ull << 52;
-    double scale = as_f64(sbits);
-    return fma(scale, tmp, scale) * 0x1p1009;
-  }
-  sbits += 1022ull << 52;
-  double scale = as_f64(sbits);
-  double y = scale * tmp + scale;
-  if (std::fabs(y) < 1.0) {
-    double one = y < 0.0 ? -1.0 : 1.0;
-    double lo = scale * tmp + (scale - y);
-    double hi = y + one;
-    lo = ((one - hi) + y) + lo;
-    y = (lo + hi) - one;
-    if (y == 0.0) y = as_f64(sbits & 0x8000000000000000ull);
-  }
-  return y * 0x1p-1022;
-}
-
 // e^(x + xtail), negated when sign_bias is set.
 [[gnu::always_inline]] inline double pow_exp(double x, double xtail, uint64_t sign_bias) {
   uint32_t abstop = top12(x) & 0x7ff;
@@ -330,7 +312,7 @@ constexpr uint64_t kSignBias = 0x800ull << kExpBits;
   double r4 = r2 * r2;
   double tmp = fma(r2, fma(r, C3, C2), tail + r);
   tmp = fma(r4, fma(r, C5, C4), tmp);
-  if (abstop == 0) return pow_exp_special(tmp, sbits, ki);
+  if (abstop == 0) return exp_special(tmp, sbits, ki);
   double scale = as_f64(sbits);
   return fma(scale, tmp, scale);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace qo {
 
@@ -134,6 +135,19 @@ namespace {
 
 constexpr uint64_t kLogOff = 0x3fe6000000000000ull;
 
+// Inputs of log and log2 that are zero, negative, subnormal, infinite or NaN
+// (top holds the top 16 bits of ix). The result where it needs no tables;
+// otherwise a subnormal, whose normalised bits go to ix.
+[[gnu::always_inline]] inline std::optional<double> log_edge(double x, uint32_t top, uint64_t& ix) {
+  if ((ix << 1) == 0) return -kInf;
+  if (ix == as_u64(kInf)) return x;
+  if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) return x + x;  // NaN stays NaN
+  if (top & 0x8000) return kNaN;
+  ix = as_u64(x * 0x1p52);  // subnormal: normalise
+  ix -= 52ull << 52;
+  return std::nullopt;
+}
+
 }  // namespace
 
 QO_KERNEL double math_log(double x) {
@@ -164,12 +178,7 @@ QO_KERNEL double math_log(double x) {
     return fma(r3, u, lo) + hi;
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
-    if ((ix << 1) == 0) return -kInf;
-    if (ix == as_u64(kInf)) return x;
-    if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) return x + x;  // NaN stays NaN
-    if (top & 0x8000) return kNaN;
-    ix = as_u64(x * 0x1p52);  // subnormal: normalise
-    ix -= 52ull << 52;
+    if (const std::optional<double> edge = log_edge(x, top, ix)) return *edge;
   }
   uint64_t tmp = ix - kLogOff;
   int i = static_cast<int>((tmp >> 45) % 128);
@@ -218,12 +227,7 @@ QO_KERNEL double math_log2(double x) {
     return fma(r4, s, lo) + y;
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
-    if ((ix << 1) == 0) return -kInf;
-    if (ix == as_u64(kInf)) return x;
-    if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) return x + x;
-    if (top & 0x8000) return kNaN;
-    ix = as_u64(x * 0x1p52);
-    ix -= 52ull << 52;
+    if (const std::optional<double> edge = log_edge(x, top, ix)) return *edge;
   }
   uint64_t tmp = ix - kLogOff;
   int i = static_cast<int>((tmp >> 46) % 64);

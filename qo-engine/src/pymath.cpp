@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 namespace qo {
 
@@ -136,16 +135,24 @@ namespace {
 constexpr uint64_t kLogOff = 0x3fe6000000000000ull;
 
 // Inputs of log and log2 that are zero, negative, subnormal, infinite or NaN
-// (top holds the top 16 bits of ix). The result where it needs no tables;
-// otherwise a subnormal, whose normalised bits go to ix.
-[[gnu::always_inline]] inline std::optional<double> log_edge(double x, uint32_t top, uint64_t& ix) {
-  if ((ix << 1) == 0) return -kInf;
-  if (ix == as_u64(kInf)) return x;
-  if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) return x + x;  // NaN stays NaN
-  if (top & 0x8000) return kNaN;
-  ix = as_u64(x * 0x1p52);  // subnormal: normalise
-  ix -= 52ull << 52;
-  return std::nullopt;
+// (top holds the top 16 bits of ix). True with the result in y where it needs
+// no tables; false for a subnormal, whose normalised bits go to ix. An out
+// parameter rather than std::optional keeps the kernels' code as tight.
+[[gnu::always_inline]] inline bool log_edge(double x, uint32_t top, uint64_t& ix, double& y) {
+  if ((ix << 1) == 0) {
+    y = -kInf;
+  } else if (ix == as_u64(kInf)) {
+    y = x;
+  } else if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) {
+    y = x + x;  // NaN stays NaN
+  } else if (top & 0x8000) {
+    y = kNaN;
+  } else {
+    ix = as_u64(x * 0x1p52);  // subnormal: normalise
+    ix -= 52ull << 52;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -178,7 +185,7 @@ QO_KERNEL double math_log(double x) {
     return fma(r3, u, lo) + hi;
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
-    if (const std::optional<double> edge = log_edge(x, top, ix)) return *edge;
+    if (double y; log_edge(x, top, ix, y)) return y;
   }
   uint64_t tmp = ix - kLogOff;
   int i = static_cast<int>((tmp >> 45) % 128);
@@ -227,7 +234,7 @@ QO_KERNEL double math_log2(double x) {
     return fma(r4, s, lo) + y;
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
-    if (const std::optional<double> edge = log_edge(x, top, ix)) return *edge;
+    if (double y; log_edge(x, top, ix, y)) return y;
   }
   uint64_t tmp = ix - kLogOff;
   int i = static_cast<int>((tmp >> 46) % 64);

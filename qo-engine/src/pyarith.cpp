@@ -513,7 +513,9 @@ PyResult float_pow(double x, double y) {
   if (std::isnan(x)) return py_float(x);
   if (std::isnan(y)) return py_float(x == 1.0 ? 1.0 : std::numeric_limits<double>::quiet_NaN());
   if (x == 0.0 && std::isfinite(y) && y < 0.0) return zero_division_error();
-  if (std::isfinite(y) && x < 0.0 && std::trunc(y) != y) {
+  // A negative finite base with a fractional exponent has a complex value;
+  // -inf is left to the real power, as in CPython ((-inf) ** 0.5 is inf).
+  if (std::isfinite(y) && x < 0.0 && std::isfinite(x) && std::trunc(y) != y) {
     PY_TRY(ComplexPair c, complex_pow({x, 0.0}, {y, 0.0}));
     return py_complex(c.re, c.im);
   }

@@ -3,6 +3,7 @@
 #include "qo/pysym.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qo {
 
@@ -202,10 +203,15 @@ bool sym_equal(const SymExpr& x, const SymExpr& y) {
   return false;
 }
 
-PyResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view) {
+PyResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view op) {
   bool sa = a.is(PyKind::Expr) || a.is(PyKind::Poly);
   bool sb = b.is(PyKind::Expr) || b.is(PyKind::Poly);
   if (!sa && !sb) return not_applicable;
+  if (!a.is(PyKind::Poly) && !b.is(PyKind::Poly)) {
+    // Expr operands: the other side must read as an expression.
+    if (!py_to_sym(a).ok() || !py_to_sym(b).ok())
+      return type_error(cat("unsupported operand for ", op));
+  }
   return no_algebra();
 }
 
@@ -220,7 +226,18 @@ Poly poly_neg(const Poly& p) {
   return out;
 }
 
-PyResult sympy_call(std::string_view, std::span<const PyValue>) { return no_algebra(); }
+PyResult sympy_call(std::string_view name, std::span<const PyValue> args) {
+  if (name == "N" && args.size() == 1) {
+    const PyValue& v = args[0];
+    if (v.is_int()) return py_float(static_cast<double>(v.as_int()));
+    if (v.is_float()) return v;
+    PY_TRY(SymExpr e, py_to_expr(v));
+    auto d = sym_evalf(e, SymLookup());
+    return py_float(d ? *d : std::numeric_limits<double>::quiet_NaN());
+  }
+  if (name == "diff" && args.size() < 2) return type_error("diff() needs a variable");
+  return no_algebra();
+}
 
 SymExpr sym_subs(const SymExpr& e, const SubsPairs& pairs) {
   if (e.kind == SymKind::Symbol) {

@@ -38,8 +38,16 @@ std::string debug_quoted(std::string_view text) {
   return out + "\"";
 }
 
-const qo::Pack& init_model() {
-  qo::TextResult<qo::Pack> loaded = qo::load_pack(pack_text());
+const qo::Pack& init_model() { return build_pack(pack_text()); }
+
+}  // namespace
+
+std::string pack_failure_message(std::string_view error) {
+  return "the bundled model data is valid: " + debug_quoted(error);
+}
+
+const qo::Pack& build_pack(std::string_view text) {
+  qo::TextResult<qo::Pack> loaded = qo::load_pack(text);
   if (!loaded.ok()) {
     const std::string message = pack_failure_message(loaded.error()) + "\n";
     std::fwrite(message.data(), 1, message.size(), stderr);
@@ -49,12 +57,6 @@ const qo::Pack& init_model() {
   auto* pack = new qo::Pack(std::move(loaded.value()));
   pack->native_procedure = &run_procedure;
   return *pack;
-}
-
-}  // namespace
-
-std::string pack_failure_message(std::string_view error) {
-  return "the bundled model data is valid: " + debug_quoted(error);
 }
 
 const qo::Pack& model_pack() {

@@ -30,27 +30,31 @@ std::optional<Capability> find_capability(std::string_view id) {
 ProcedureOutcome run_procedure(const std::string& id, const InputMap& inputs) {
   const std::optional<Capability> cap = find_capability(id);
   if (!cap) return std::monostate{};
+  return run_capability(*cap, inputs);
+}
+
+ProcedureOutcome run_capability(const Capability& cap, const InputMap& inputs) {
   PyResult first = PyValue();
-  if (cap->kwargs != nullptr) {
+  if (cap.kwargs != nullptr) {
     std::vector<qo::PyPair> pairs;
-    pairs.reserve(cap->inputs.size());
-    for (std::string_view name : cap->inputs) {
+    pairs.reserve(cap.inputs.size());
+    for (std::string_view name : cap.inputs) {
       const auto it = inputs.find(std::string(name));
       if (it == inputs.end()) continue;
       pairs.emplace_back(rt_::s(name), rt_::from_input(it->second));
     }
-    first = cap->kwargs(qo::py_new_dict(std::move(pairs)));
+    first = cap.kwargs(qo::py_new_dict(std::move(pairs)));
   } else {
     std::vector<PyValue> args;
-    args.reserve(cap->inputs.size());
-    for (std::string_view name : cap->inputs) {
+    args.reserve(cap.inputs.size());
+    for (std::string_view name : cap.inputs) {
       const auto it = inputs.find(std::string(name));
       if (it == inputs.end()) return std::monostate{};
       args.push_back(rt_::from_input(it->second));
     }
-    first = cap->positional(args);
+    first = cap.positional(args);
   }
-  return check_procedure(std::move(first), inputs, *cap);
+  return check_procedure(std::move(first), inputs, cap);
 }
 
 PyResult call_adapter(const Capability& cap, const PyValue& kwargs) {
@@ -89,25 +93,36 @@ bool is_sequence(const PyValue& v) { return v.is_list() || v.is_tuple(); }
 // The residual of the second run against the first result R.
 PyRes<double> second_run_residual(const PyValue& R, const PyValue& S) {
   PyValue residual = rt_::f(0.0);
-  PY_TRY(PyValue items, rt_::call_method(S, "items", {}));
-  PY_TRY(std::vector<PyValue> list, qo::py_iter_list(items));
-  for (const PyValue& item : list) {
-    PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
-    if (kv.size() != 2) return qo::value_error("unpack");
-    PY_TRY(bool known, rt_::contains(R, kv[0]));
-    if (!known) {
+  // The second run's (name, value) pairs in order, as S.items() gives them.
+  std::vector<qo::PyPair> pairs;
+  if (S.is_dict()) {
+    qo::PyDictObj& d = qo::dict_obj(S);
+    qo::ReadAccess guard(d.borrow);
+    pairs = d.items;
+  } else {
+    PY_TRY(PyValue items, rt_::call_method(S, "items", {}));
+    PY_TRY(std::vector<PyValue> list, qo::py_iter_list(items));
+    for (const PyValue& item : list) {
+      PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
+      if (kv.size() != 2) return qo::value_error("unpack");
+      pairs.emplace_back(std::move(kv[0]), std::move(kv[1]));
+    }
+  }
+  for (const qo::PyPair& kv : pairs) {
+    std::optional<PyValue> first = qo::py_dict_lookup(R, kv.first);
+    if (!first) {
       residual = INF();
       break;
     }
-    PY_TRY(PyValue first, rt_::getitem(R, kv[0]));
-    PY_TRY(PyValue d, relative_difference(first, kv[1]));
+    PY_TRY(PyValue d, relative_difference(*first, kv.second));
     PY_TRY(residual, worst_of(residual, d));
   }
   // An output of the first run that the second run lacks is a disagreement too.
   if (!(residual.is_float() && std::isinf(residual.as_float()))) {
     PY_TRY(std::vector<PyValue> keys, qo::py_iter_list(R));
     for (const PyValue& k : keys) {
-      PY_TRY(bool present, rt_::contains(S, k));
+      bool present = false;
+      for (const qo::PyPair& kv : pairs) present = present || rt_::equal(kv.first, k);
       if (!present) {
         residual = INF();
         break;
@@ -136,7 +151,11 @@ ProcedureOutcome check_procedure(PyResult first, const InputMap& inputs, const C
     qo::PyDictObj& d = qo::dict_obj(R);
     qo::ReadAccess guard(d.borrow);
     result.outputs.reserve(d.items.size());
-    for (const qo::PyPair& p : d.items) result.outputs.push_back(ProcedureOutput{rt_::str(p.first), rt_::to_json(p.second)});
+    for (const qo::PyPair& p : d.items) {
+      qo::PyRes<qo::Json> value = rt_::to_json(p.second);
+      if (!value.ok()) return std::monostate{};  // an output that refers to itself
+      result.outputs.push_back(ProcedureOutput{rt_::str(p.first), std::move(value.value())});
+    }
   }
 
   std::vector<qo::PyPair> pairs;

@@ -1,6 +1,7 @@
 // Respiratory procedures: gas exchange, oxygen content and transport,
 // ventilation, lung volumes and mechanics, acid-base.
 #include "hp/procedures.h"
+#include "procedures_respiratory.h"
 
 namespace hp {
 
@@ -44,6 +45,32 @@ PyResult hp_alveolar_gas_equation(PyValue kwargs) {
 
 std::optional<Capability> find_respiratory(std::string_view id) {
   HP_KWARGS(hp_alveolar_gas_equation, "FiO2", "Patm", "PH2O", "PaCO2", "RQ")
+  HP_KWARGS(hp_aa_gradient, "FiO2", "Patm", "PH2O", "PaCO2", "PaO2", "RQ")
+  HP_KWARGS(hp_gas_volume_conversion, "V", "T", "Patm", "PH2O")
+  HP_KWARGS(hp_barometric_altitude, "h", "FiO2")
+  HP_KWARGS(hp_fick_diffusion, "D", "A", "dC", "T")
+  HP_KWARGS(hp_oxygen_content, "Hb", "SaO2", "PaO2")
+  HP_KWARGS(hp_oxygen_delivery, "CO", "Hb", "SaO2", "PaO2")
+  HP_KWARGS(hp_oxygen_consumption, "CO", "Hb", "SaO2", "SvO2", "PaO2", "PvO2")
+  HP_POSITIONAL(hp_shunt_fraction, "CcO2", "CaO2", "CvO2")
+  HP_KWARGS(hp_ph_henderson_hasselbalch, "HCO3", "PaCO2")
+  HP_KWARGS(hp_pco2_from_ph, "pH", "HCO3")
+  HP_KWARGS(hp_bicarbonate_from_ph, "pH", "PaCO2")
+  HP_KWARGS(hp_anion_gap, "Na", "Cl", "HCO3", "albumin")
+  HP_KWARGS(hp_hill_saturation, "PO2", "P50", "n")
+  HP_KWARGS(hp_hill_po2, "SO2", "P50", "n")
+  HP_KWARGS(hp_hill_fit, "P1", "S1", "P2", "S2")
+  HP_KWARGS(hp_severinghaus_saturation, "PO2")
+  HP_POSITIONAL(hp_severinghaus_po2, "SO2")
+  HP_KWARGS(hp_virtual_po2, "PO2", "T", "pH", "PCO2")
+  HP_KWARGS(hp_minute_ventilation, "VT", "RR", "VD")
+  HP_KWARGS(hp_alveolar_ventilation_co2, "VCO2", "PaCO2")
+  HP_KWARGS(hp_bohr_dead_space, "PaCO2", "PECO2", "VT")
+  HP_KWARGS(hp_respiratory_time_constant, "R", "C", "t")
+  HP_KWARGS(hp_alveolar_laplace_pressure, "gamma", "r")
+  HP_KWARGS(hp_lung_capacities, "TV", "IRV", "ERV", "RV")
+  HP_KWARGS(hp_fev1_fvc_ratio, "FEV1", "FVC")
+  HP_KWARGS(hp_respiratory_mechanics, "VT", "Ppeak", "Pplat", "PEEP", "flow")
   return std::nullopt;
 }
 

@@ -2,11 +2,14 @@
 // messages, rounding of results to twelve significant digits, and the shared
 // oxygen content formula.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hp/procedures.h"
+#include "qo/pyfmt.h"
+#include "qo/typed_input.h"
 
 namespace hp {
 
@@ -27,12 +30,19 @@ PyResult apply_unit_table(UnitTable table, const PyValue& values) {
       qo::py_dict_put(d, std::move(kv[0]), std::move(kv[1]));
     }
   }
+  // d is this call's own Dict: a converted value replaces the old one in its pair.
+  qo::PyDictObj& out = qo::dict_obj(d);
   for (const UnitEntry& entry : table) {
-    std::optional<PyValue> v = qo::py_dict_lookup_str(d, entry.name);
-    if (!v || v->is_none() || v->is_str() || v->is_bool()) continue;
-    PY_TRY(PyValue shifted, rt::sub(*v, rt::f(entry.unit.offset)));
+    qo::PyValue* slot = nullptr;
+    for (qo::PyPair& p : out.items)
+      if (p.first.is_str() && p.first.as_str() == entry.name) {
+        slot = &p.second;
+        break;
+      }
+    if (slot == nullptr || slot->is_none() || slot->is_str() || slot->is_bool()) continue;
+    PY_TRY(PyValue shifted, rt::sub(*slot, rt::f(entry.unit.offset)));
     PY_TRY(PyValue working, rt::div(shifted, rt::f(entry.unit.factor)));
-    qo::py_dict_put(d, rt::s(entry.name), std::move(working));
+    *slot = std::move(working);
   }
   return d;
 }
@@ -68,7 +78,7 @@ namespace {
 PyResult check_against_zero(const PyValue& value, std::string_view name, bool strict, std::string_view tail) {
   PY_TRY(PyValue v, check_finite(value, name));
   PY_TRY(bool condition, strict ? rt::lt(rt::i(0), v) : rt::le(rt::i(0), v));
-  PY_CHECK(require(condition, std::string(name) + std::string(tail)));
+  if (!condition) return qo::value_error(std::string(name) + std::string(tail));
   return v;
 }
 
@@ -89,7 +99,7 @@ PyResult check_fraction(const PyValue& value, std::string_view name, bool exclud
     PY_TRY(bool high, exclude_high ? rt::lt(v, rt::i(1)) : rt::le(v, rt::i(1)));
     condition = high;
   }
-  PY_CHECK(require(condition, std::string(name) + " must be a fraction between 0 and 1"));
+  if (!condition) return qo::value_error(std::string(name) + " must be a fraction between 0 and 1");
   return v;
 }
 
@@ -104,9 +114,9 @@ PyRes<bool> check_sex(const PyValue& value) {
 PyResult round_result(const PyValue& x) {
   switch (x.kind()) {
     case qo::PyKind::Float: {
-      PY_TRY(std::string text, rt::format(x, ".12g"));
-      PY_TRY(PyValue back, rt::float_of(rt::s(text)));
-      return rt::add(back, rt::f(0.0));  // also turns -0.0 into 0.0
+      // float(format(x, ".12g")) + 0.0; the addition turns -0.0 into 0.0.
+      const std::optional<double> back = qo::parse_float_text(qo::format_significant(12, x.as_float()));
+      return rt::add(rt::f(*back), rt::f(0.0));
     }
     case qo::PyKind::List:
     case qo::PyKind::Tuple: {
@@ -118,15 +128,15 @@ PyResult round_result(const PyValue& x) {
       return qo::py_new_list(std::move(items));
     }
     case qo::PyKind::Dict: {
-      PY_TRY(PyValue items, rt::call_method(x, "items", {}));
-      PY_TRY(std::vector<PyValue> list, qo::py_iter_list(items));
       std::vector<qo::PyPair> pairs;
-      pairs.reserve(list.size());
-      for (const PyValue& item : list) {
-        PY_TRY(std::vector<PyValue> kv, qo::py_iter_list(item));
-        if (kv.size() != 2) return qo::value_error("unpack");
-        PY_TRY(PyValue r, round_result(kv[1]));
-        pairs.emplace_back(std::move(kv[0]), std::move(r));
+      {
+        qo::PyDictObj& d = qo::dict_obj(x);
+        qo::ReadAccess guard(d.borrow);
+        pairs = d.items;
+      }
+      for (qo::PyPair& p : pairs) {
+        PY_TRY(PyValue r, round_result(p.second));
+        p.second = std::move(r);
       }
       return qo::py_new_dict(std::move(pairs));
     }

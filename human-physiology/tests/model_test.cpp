@@ -112,6 +112,17 @@ TEST(Registration, FatalMessageQuotesTheLoaderError) {
             "the bundled model data is valid: \"a \\\"b\\\"\\\\c\\nd\\t\\u{1}\"");
 }
 
+TEST(RegistrationDeathTest, UnloadablePackStopsWithTheLoaderError) {
+  EXPECT_DEATH(hp::build_pack("{}"), "the bundled model data is valid: \"no kinds\"");
+  EXPECT_DEATH(hp::build_pack("{"), "the bundled model data is valid: \"");
+}
+
+TEST(Registration, BuiltPackCarriesTheDispatcher) {
+  const qo::Pack& pack = hp::build_pack(hp::pack_text());
+  EXPECT_EQ(pack.native_procedure, &hp::run_procedure);
+  EXPECT_NE(&pack, &hp::model_pack());
+}
+
 // ---- Dispatch table ---------------------------------------------------------------------
 
 // Every capability in the dispatch table is one of the pack's, with exactly
@@ -165,6 +176,49 @@ TEST(Dispatch, PositionalAdapterTakesValuesInDeclaredOrder) {
   EXPECT_EQ(missing.error(), qo::key_error("'r2'"));
 }
 
+// A kwargs adapter that records the keys of its Dict in order.
+std::vector<std::string> g_keys;
+int g_calls = 0;
+// Only the first run's Dict is recorded; the check's second run gets the whole map.
+PyResult record_keys(PyValue kwargs) {
+  const std::vector<PyValue> keys = qo::py_iter_list(kwargs).value();
+  if (++g_calls == 1) {
+    g_keys.clear();
+    for (const PyValue& k : keys) g_keys.push_back(qo::py_str(k));
+  }
+  return dict({{str("n"), flt(static_cast<double>(keys.size()))}});
+}
+constexpr std::string_view kThreeNames[] = {"weight", "height", "age"};
+const Capability kKeysCap{"test_keys", kThreeNames, &record_keys, nullptr};
+
+TEST(Dispatch, KwargsDictFollowsTheDeclaredOrderAndOmitsAbsentInputs) {
+  // Many names so that the map's own order is unlikely to match by chance.
+  InputMap inputs{{"age", TypedInput::number(40.0)}, {"zz", TypedInput::number(1.0)},
+                  {"height", TypedInput::number(1.75)}, {"weight", TypedInput::number(70.0)}};
+  g_calls = 0;
+  // The undeclared zz reaches only the second run, whose n then differs.
+  EXPECT_EQ(solved(hp::run_capability(kKeysCap, inputs)).residual, 0.25);
+  EXPECT_EQ(g_keys, (std::vector<std::string>{"weight", "height", "age"}));
+  inputs.erase("height");
+  inputs.erase("zz");
+  g_calls = 0;
+  ProcedureOutcome o = hp::run_capability(kKeysCap, inputs);
+  // The first run saw two inputs; the second run sees the whole map (two as well).
+  EXPECT_EQ(g_calls, 2);
+  EXPECT_EQ(g_keys.size(), 2u);
+  EXPECT_EQ(solved(o).residual, 0.0);
+}
+
+TEST(Dispatch, PositionalCapabilityWithAnInputMissingIsNotCalled) {
+  g_seen = {"not called"};
+  ProcedureOutcome o = hp::run_capability(kPairCap, InputMap{{"r1", TypedInput::number(1.0)}});
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(o));
+  EXPECT_EQ(g_seen, std::vector<std::string>{"not called"});
+  o = hp::run_capability(kPairCap, InputMap{{"r2", TypedInput::text("b")}, {"r1", TypedInput::text("a")}});
+  EXPECT_EQ(solved(o).residual, 0.0);
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"a", "b"}));
+}
+
 // ---- The check ----------------------------------------------------------------------
 
 // Second-run doubles: each returns what its name says.
@@ -206,7 +260,8 @@ TEST(Check, AgreeingRunsGiveZeroAndKeepTheFirstRunsOutputs) {
 }
 
 TEST(Check, EmptyResultHasNoOutputsAndZeroResidual) {
-  const ProcedureResult& r = solved(hp::check_procedure(dict({}), {}, kwargs_cap(&second_empty)));
+  const ProcedureOutcome o = hp::check_procedure(dict({}), {}, kwargs_cap(&second_empty));
+  const ProcedureResult& r = solved(o);
   EXPECT_TRUE(r.outputs.empty());
   EXPECT_EQ(r.residual, 0.0);
 }
@@ -312,7 +367,7 @@ TEST(Check, OtherFailuresAreNone) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(Check, ThresholdIsInclusive) {
+TEST(Check, ResidualTextAtTheThreshold) {
   // The residual line appears only above 1e-9.
   EXPECT_EQ(hp::residual_text(1e-9), "0.000000001");
   const double above = std::nextafter(1e-9, 1.0);

@@ -235,3 +235,30 @@ TEST(Constants, OxygenContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rounding agrees with float(format(x, ".12g")) + 0.0 spelled out with the
+// runtime's own operations, over a spread of magnitudes and digit patterns.
+TEST(Rounding, AgreesWithFormatThenFloat) {
+  std::vector<double> xs = {5e-324, 1e-320, 2.2250738585072014e-308, 1.7976931348623157e308, 0.5, 1e-5, 9.99999999999949e-5,
+                            999999999999.5, 999999999999.4, 1e12, 123456789012.5, -2.5e-7};
+  double x = 1.0000000000001;
+  for (int k = 0; k < 400; ++k) {
+    x = x * 1.7320508075688772 + 1e-9;
+    if (x > 1e30) x *= 1e-58;
+    xs.push_back(k % 2 ? x : -x);
+  }
+  for (double v : xs) {
+    auto text = qo::py_format(flt(v), ".12g");
+    ASSERT_TRUE(text.ok());
+    PyResult back = qo::py_float(str(text.value()));
+    ASSERT_TRUE(back.ok());
+    PyResult expected = qo::py_add(back.value(), flt(0.0));
+    PyResult got = hp::round_result(flt(v));
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(qo::py_repr(got.value()), qo::py_repr(expected.value())) << v;
+  }
+}
+
+}  // namespace

@@ -119,7 +119,8 @@ Nesting nesting_of(const PyValue& v, std::size_t limit) {
 PyError comparison_depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 // py_equal and py_compare walk both operands in step, so they end when one
-// side is a non-container or a well-founded, shallow container.
+// side is a non-container or a well-founded, shallow container. `a` is
+// walked first: callers put the operand that is usually smaller there.
 PyStatus comparable(const PyValue& a, const PyValue& b) {
   if (!is_container(a) || !is_container(b)) return py_ok();
   if (nesting_of(a, kMaxCompareDepth) == Nesting::Ok) return py_ok();
@@ -299,6 +300,11 @@ PyRes<bool> float_less(const PyValue& a, const PyValue& b, bool or_equal) {
   return or_equal ? x <= y : x < y;  // false when either is NaN
 }
 
+// Only a list with a list and a tuple with a tuple are ordered item by item.
+bool same_sequence_kind(const PyValue& a, const PyValue& b) {
+  return (a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple());
+}
+
 PyError set_operand_error(const char* op) { return type_error(std::string("unsupported operand for ") + op); }
 
 }  // namespace
@@ -403,7 +409,7 @@ PyRes<bool> py_lt(const PyValue& a, const PyValue& b) {
   if (a.is(PyKind::Mpf) || b.is(PyKind::Mpf)) return mpf_compare(a, b) == PyOrdering::Less;
   if (is_real_scalar(a) && is_real_scalar(b) && (a.is_float() || b.is_float()) && !a.is_bigint() && !b.is_bigint())
     return float_less(a, b, false);
-  PY_CHECK(comparable(a, b));
+  if (same_sequence_kind(a, b)) PY_CHECK(comparable(a, b));
   PY_TRY(PyOrdering o, py_compare(a, b));
   return o == PyOrdering::Less;
 }
@@ -423,7 +429,7 @@ PyRes<bool> py_le(const PyValue& a, const PyValue& b) {
     }
     return float_less(a, b, true);
   }
-  PY_CHECK(comparable(a, b));
+  if (same_sequence_kind(a, b)) PY_CHECK(comparable(a, b));
   PY_TRY(PyOrdering o, py_compare(a, b));
   return o != PyOrdering::Greater;
 }
@@ -460,7 +466,7 @@ PyResult py_getitem(const PyValue& container, const PyValue& index) {
       return items[i];
     }
     case PyKind::Dict: {
-      PY_CHECK(comparable(container, index));
+      PY_CHECK(comparable(index, container));
       if (auto v = py_dict_lookup(container, index)) return std::move(*v);
       return key_error(py_repr(index));
     }
@@ -487,7 +493,7 @@ PyStatus py_setitem(const PyValue& container, const PyValue& index, PyValue item
       return py_ok();  // the old item is released after the write access ends
     }
     case PyKind::Dict: {
-      PY_CHECK(comparable(container, index));
+      PY_CHECK(comparable(index, container));
       // Finds the key under a read access, then writes: a key that holds this
       // very dict can still be compared.
       py_dict_put(container, index, std::move(item));
@@ -549,7 +555,7 @@ PyRes<bool> py_contains(const PyValue& container, const PyValue& item) {
     return container.as_str().find(item.as_str()) != std::string_view::npos;
   }
   if (container.is_dict()) {
-    PY_CHECK(comparable(container, item));
+    PY_CHECK(comparable(item, container));
     auto& d = dict_obj(container);
     ReadAccess r(d.borrow);
     for (const auto& pair : d.items)
@@ -557,7 +563,7 @@ PyRes<bool> py_contains(const PyValue& container, const PyValue& item) {
     return false;
   }
   PY_TRY(auto items, py_iter_list(container));
-  PY_CHECK(comparable(container, item));
+  PY_CHECK(comparable(item, container));
   for (const auto& x : items)
     if (py_equal(x, item)) return true;
   return false;

@@ -307,6 +307,9 @@ TEST(PyLtLe, SelfContainingListsAreRefusedNotRecursedForever) {
   // One well-founded side ends the comparison (as in CPython).
   EXPECT_EQ(outcome(py_lt(a, list({py_int(1), list({py_int(2)})}))), "true");
   EXPECT_EQ(outcome(py_le(list({py_int(1), list({py_int(0)})}), a)), "true");
+  // Kinds that are not ordered fail as usual.
+  EXPECT_EQ(py_lt(a, tup({})).error(), type_error("'<' not supported"));
+  EXPECT_EQ(py_le(dict({{py_int(0), a}}), dict({{py_int(0), b}})).error(), type_error("'<' not supported"));
   // Sets of tuples that hold the cyclic lists.
   PyValue sa = set({tup({a})});
   PyValue sb = set({tup({b})});

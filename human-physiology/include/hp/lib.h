@@ -30,6 +30,11 @@ extern const std::array<ModelEntry, 1> MODELS;
 // embedded pack that does not parse stops the program.
 const qo::Pack& model_pack();
 
+// The pack read from a pack text, with the model's dispatcher installed; a
+// text that does not load stops the program with pack_failure_message. The
+// pack is never freed. model_pack builds it once from the embedded text.
+const qo::Pack& build_pack(std::string_view pack_text);
+
 // The fatal message for a pack that does not load: "the bundled model data is
 // valid: " and the error text in quotes with escapes.
 std::string pack_failure_message(std::string_view error);

@@ -64,6 +64,11 @@ std::optional<Capability> find_nerve_muscle(std::string_view id);
 // gives none.
 ProcedureOutcome run_procedure(const std::string& id, const InputMap& inputs);
 
+// run_procedure for a capability already found: the first run on the
+// declared inputs present (kwargs: a Dict in declared order; positional: the
+// values in declared order, none when one is missing), then the check.
+ProcedureOutcome run_capability(const Capability& cap, const InputMap& inputs);
+
 // Runs an adapter in its call form: a kwargs Dict is handed over whole; for a
 // positional adapter each declared name is taken from the Dict by subscript.
 PyResult call_adapter(const Capability& cap, const PyValue& kwargs);

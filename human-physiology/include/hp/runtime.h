@@ -1,23 +1,23 @@
 // The runtime operations that the model's procedures and its check call, in
-// one place.
-//
-// Most are the value runtime's own (qo/py.h) and are simply re-exported. The
-// rest are marked LOCAL STAND-IN: the runtime does not offer them yet, so this
-// file implements them with the runtime's semantics for the kinds the model
-// uses. When the runtime gains one, its body here becomes a call of the
-// runtime's function and no procedure changes.
+// one place, under short names (rt::sub, rt::lt, rt::getitem...). Each is the
+// value runtime's own operation with its semantics, errors and work steps.
 //
 // The names are qualified (hp::rt::lt) so that they never compete with the
-// runtime's functions of the same meaning through argument-dependent lookup.
+// runtime's functions through argument-dependent lookup.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "qo/json.h"
 #include "qo/py.h"
+#include "qo/pybridge.h"
+#include "qo/pybuiltins.h"
 #include "qo/pyfmt.h"
+#include "qo/pymathfn.h"
+#include "qo/pymethods.h"
 #include "qo/typed_input.h"
 
 namespace hp::rt {
@@ -46,40 +46,42 @@ inline PyValue f(double x) { return qo::py_float(x); }
 inline PyValue i(std::int64_t x) { return qo::py_int(x); }
 inline PyValue s(std::string_view text) { return qo::py_new_str(text); }
 
-// ---- LOCAL STAND-INS (until the runtime provides them) -------------------------
-
-// a < b and a <= b, one work step first; false when a NaN takes part.
-PyRes<bool> lt(const PyValue& a, const PyValue& b);
-PyRes<bool> le(const PyValue& a, const PyValue& b);
+inline PyRes<bool> lt(const PyValue& a, const PyValue& b) { return qo::py_lt(a, b); }
+inline PyRes<bool> le(const PyValue& a, const PyValue& b) { return qo::py_le(a, b); }
 // max(a, b) / min(a, b) by lt: a tie or an unordered pair keeps a.
-PyResult min_max(const PyValue& a, const PyValue& b, bool take_max);
-
-// container[index]: Dict by key (Key error with the key's repr), List, Tuple
-// and Str by integer index.
-PyResult getitem(const PyValue& container, const PyValue& index);
-// d[name] for a text key.
-PyResult getitem(const PyValue& dict, std::string_view name);
-// container[index] = item.
-PyStatus setitem(const PyValue& container, const PyValue& index, PyValue item);
-// item in container.
-PyRes<bool> contains(const PyValue& container, const PyValue& item);
-// len(value), as an Int.
-PyResult len(const PyValue& v);
-// abs(value).
-PyResult abs(const PyValue& v);
+inline PyResult min_max(const PyValue& a, const PyValue& b, bool take_max) { return qo::py_min_max(a, b, take_max); }
+inline PyResult getitem(const PyValue& container, const PyValue& index) { return qo::py_getitem(container, index); }
+inline PyStatus setitem(const PyValue& container, const PyValue& index, PyValue item) {
+  return qo::py_setitem(container, index, std::move(item));
+}
+inline PyRes<bool> contains(const PyValue& container, const PyValue& item) { return qo::py_contains(container, item); }
+inline PyResult len(const PyValue& v) { return qo::py_len(v); }
+inline PyResult abs(const PyValue& v) { return qo::py_abs(v); }
 // float(value): a Str read as float() reads text.
-PyResult float_of(const PyValue& v);
-// math.<name>(x).
-PyResult math_call(std::string_view name, const PyValue& x);
-// Methods by name: Dict "items" and "get".
-PyResult call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
-
+inline PyResult float_of(const PyValue& v) { return qo::py_float(v); }
+inline PyResult math_call(std::string_view name, const PyValue& x) { return qo::py_math_call(name, x); }
+inline PyResult call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
+  return qo::py_call_method(receiver, name, args);
+}
 // The runtime value of an engine input, by its declared type.
-PyValue from_input(const qo::TypedInput& input);
+inline PyValue from_input(const qo::TypedInput& input) { return qo::py_from_input(input); }
 // The JSON value of a runtime value (non-finite floats become null).
-qo::Json to_json(const PyValue& v);
+inline PyRes<qo::Json> to_json(const PyValue& v) { return qo::py_to_json(v); }
 
-// d.get(name, default) for a text key.
-PyValue dict_get(const PyValue& dict, std::string_view name, PyValue fallback = PyValue());
+// ---- Helpers for text keys -------------------------------------------------------
+
+// d[name]: the value, or the Key error naming the key.
+inline PyResult getitem(const PyValue& dict, std::string_view name) {
+  if (dict.is_dict())
+    if (auto v = qo::py_dict_lookup_str(dict, name)) return std::move(*v);
+  return qo::py_getitem(dict, s(name));
+}
+
+// d.get(name, default).
+inline PyValue dict_get(const PyValue& dict, std::string_view name, PyValue fallback = PyValue()) {
+  if (dict.is_dict())
+    if (auto v = qo::py_dict_lookup_str(dict, name)) return std::move(*v);
+  return fallback;
+}
 
 }  // namespace hp::rt

@@ -1,4 +1,6 @@
 // Membrane potentials: Nernst, Goldman-Hodgkin-Katz, chord conductance, ionic current.
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "composition_metabolism_support.h"
@@ -106,6 +108,17 @@ TEST(PotentialsDirect, ValenceIsTruncatedToAWholeNumber) {
   const qo::PyResult two = call("hp_nernst_potential", {arg("z", integer(2)), arg("Cout", num(2.5)), arg("Cin", num(0.0001))});
   ASSERT_TRUE(r.ok() && two.ok());
   EXPECT_EQ(item(r, "E"), item(two, "E"));
+}
+
+// Equal concentrations give a zero potential for every valence, never a
+// negative zero (a negative valence times log 1 would give one unrounded).
+TEST(PotentialsDirect, EqualConcentrationsGivePositiveZero) {
+  for (std::int64_t z : {-3, -1, 1, 2}) {
+    const qo::PyResult r = call("hp_nernst_potential", {arg("z", integer(z)), arg("Cout", num(7.0)), arg("Cin", num(7.0))});
+    ASSERT_TRUE(r.ok()) << z;
+    EXPECT_EQ(item(r, "E"), 0.0) << z;
+    EXPECT_FALSE(std::signbit(item(r, "E"))) << z;
+  }
 }
 
 // With sodium and chloride impermeable, the GHK potential is potassium's

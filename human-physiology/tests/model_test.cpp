@@ -118,7 +118,7 @@ TEST(RegistrationDeathTest, UnloadablePackStopsWithTheLoaderError) {
 }
 
 TEST(Registration, BuiltPackCarriesTheDispatcher) {
-  const qo::Pack& pack = hp::build_pack(hp::pack_text());
+  static const qo::Pack& pack = hp::build_pack(hp::pack_text());  // kept, like the model's own
   EXPECT_EQ(pack.native_procedure, &hp::run_procedure);
   EXPECT_NE(&pack, &hp::model_pack());
 }

@@ -96,4 +96,24 @@ TEST(CardiovascularForms, EveryWorkedExampleIsSolvedWithItsPrimaryOutput) {
   }
 }
 
+// Validated but extreme inputs make the arithmetic underflow to a zero divisor,
+// overflow a power or give an infinite quotient; none of them may come back
+// as a solved answer.
+TEST(CardiovascularExtremes, ArithmeticBeyondTheDoubleRangeIsNeverSolved) {
+  const RefusedCase rows[] = {
+      {"hp_poiseuille_resistance", {{"eta", "3.5"}, {"L", "0.1"}, {"r", "1e-90"}}, "fourth power underflows"},
+      {"hp_poiseuille_flow", {{"dP", "1000"}, {"eta", "3.5"}, {"L", "0.1"}, {"r", "1e90"}}, "fourth power overflows"},
+      {"hp_radius_flow_ratio", {{"r1", "1e100"}, {"r2", "1e-100"}}, "flow ratio underflows"},
+      {"hp_radius_flow_ratio", {{"r1", "1e-100"}, {"r2", "1e100"}}, "flow ratio overflows"},
+      {"hp_teichholz_volumes", {{"LVIDd", "1e120"}, {"LVIDs", "1"}}, "cube overflows"},
+      {"hp_vessel_reynolds", {{"rho", "1e300"}, {"v", "1e300"}, {"D", "1"}, {"eta", "1"}}, "infinite quotient"},
+      {"hp_moens_korteweg", {{"E", "1000"}, {"h", "0.001"}, {"D", "1e-200"}, {"rho", "1e-200"}}, "divisor underflows"},
+  };
+  for (const RefusedCase& row : rows) {
+    const qo::Answer a = compute(row.key, row.inputs);
+    EXPECT_NE(a.outcome, "SOLVED") << row.key << ": " << row.message;
+    EXPECT_FALSE(a.message.empty()) << row.key << ": " << row.message;
+  }
+}
+
 }  // namespace

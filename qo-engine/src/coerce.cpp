@@ -3,15 +3,13 @@
 #include <cmath>
 #include <utility>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "number_text.h"
 #include "qo/expr.h"
 #include "qo/floattext.h"
 #include "qo/py.h"
 #include "qo/pyfmt.h"
 #include "qo/pyre.h"
+#include "text_parts.h"
 #include "utf8_scan.h"
 
 namespace qo {
@@ -20,13 +18,7 @@ namespace {
 
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // U+2212
 
-std::string lowercase(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+using text_parts::lowercase;
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
@@ -172,6 +164,18 @@ CoerceResult coerce_integer(const PackInput& in, const InputValue& value) {
   return CoerceResult::ok(TypedInput::integer(n));
 }
 
+// Every item read as a number; the first that is not one refuses them all.
+TextResult<std::vector<double>> input_numbers(const std::vector<InputValue>& items, std::string_view name) {
+  std::vector<double> numbers;
+  numbers.reserve(items.size());
+  for (const InputValue& item : items) {
+    const TextResult<double> x = input_number(item, name);
+    if (!x) return TextError{x.error()};
+    numbers.push_back(*x);
+  }
+  return numbers;
+}
+
 CoerceResult coerce_vector(const PackInput& in, const InputValue& value) {
   std::vector<InputValue> items;
   if (const std::string* t = value.as_text()) {
@@ -181,15 +185,10 @@ CoerceResult coerce_vector(const PackInput& in, const InputValue& value) {
     if (!list) return CoerceResult::mismatch();
     items = std::move(*list);
   }
-  std::vector<double> numbers;
-  numbers.reserve(items.size());
-  for (const InputValue& item : items) {
-    const TextResult<double> x = input_number(item, in.symbol);
-    if (!x) return CoerceResult::refused(x.error());
-    numbers.push_back(*x);
-  }
-  if (auto refusal = count_refusal(in, numbers.size())) return CoerceResult::refused(std::move(*refusal));
-  return CoerceResult::ok(TypedInput::vector(std::move(numbers)));
+  auto numbers = input_numbers(items, in.symbol);
+  if (!numbers) return CoerceResult::refused(numbers.error());
+  if (auto refusal = count_refusal(in, numbers->size())) return CoerceResult::refused(std::move(*refusal));
+  return CoerceResult::ok(TypedInput::vector(std::move(*numbers)));
 }
 
 // Row texts of a matrix written as text: "[[1, 2], [3, 4]]" or "1 2; 3 4".
@@ -247,14 +246,9 @@ CoerceResult coerce_matrix(const PackInput& in, const InputValue& value) {
   TypedInput::Matrix matrix;
   matrix.reserve(rows.size());
   for (const auto& row : rows) {
-    std::vector<double> numbers;
-    numbers.reserve(row.size());
-    for (const InputValue& item : row) {
-      const TextResult<double> x = input_number(item, in.symbol);
-      if (!x) return CoerceResult::refused(x.error());
-      numbers.push_back(*x);
-    }
-    matrix.push_back(std::move(numbers));
+    auto numbers = input_numbers(row, in.symbol);
+    if (!numbers) return CoerceResult::refused(numbers.error());
+    matrix.push_back(std::move(*numbers));
   }
   bool rectangular = !matrix.empty() && !matrix.front().empty();
   for (const auto& row : matrix)

@@ -14,6 +14,7 @@
 #include "qo/floattext.h"
 #include "qo/formula.h"
 #include "qo/units.h"
+#include "text_parts.h"
 #include "utf8_scan.h"
 
 namespace qo {
@@ -28,19 +29,8 @@ constexpr const char* kDefectMessage =
 constexpr const char* kFailedChecksMessage =
     "I computed a value but it did not pass the checks, so I am not showing it.";
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
-std::string underscores_to_blanks(std::string text) {
-  std::replace(text.begin(), text.end(), '_', ' ');
-  return text;
-}
+using text_parts::join;
+using text_parts::underscores_to_blanks;
 
 // A JSON number's text read as a finite float.
 std::optional<double> finite_number(const Json& value) {

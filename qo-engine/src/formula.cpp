@@ -4,9 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "qo/coerce.h"
 #include "qo/expr.h"
 #include "qo/py.h"
@@ -15,6 +12,7 @@
 #include "qo/solve.h"
 #include "qo/typed_input.h"
 #include "qo/units.h"
+#include "text_parts.h"
 
 namespace qo {
 
@@ -23,27 +21,9 @@ namespace {
 using SiList = std::vector<std::pair<std::string, double>>;
 using TextMap = std::unordered_map<std::string, std::string>;
 
-std::string join(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
-
-std::string blanks_for_underscores(std::string text) {
-  std::replace(text.begin(), text.end(), '_', ' ');
-  return text;
-}
-
-std::string lowercase(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+using text_parts::join;
+using text_parts::lowercase;
+using text_parts::underscores_to_blanks;
 
 // A unit text as written; an empty one is the plain number's unit (a bare
 // number of a kind whose unit text is empty).
@@ -62,13 +42,13 @@ std::string symbol_list_text(const PackRelation& relation, const Pack& pack) {
   std::vector<std::string> parts;
   for (const RelationSymbol& s : relation.symbols) {
     const std::string role = s.role == "plain" ? std::string() : "/" + s.role;
-    parts.push_back(s.name + " (" + blanks_for_underscores(s.kind) + role + ", " + kind_unit_text(pack, s.kind) +
+    parts.push_back(s.name + " (" + underscores_to_blanks(s.kind) + role + ", " + kind_unit_text(pack, s.kind) +
                     ")");
   }
   return join(parts, ", ");
 }
 
-std::string label_of(const RelationSymbol& s) { return s.desc.empty() ? blanks_for_underscores(s.kind) : s.desc; }
+std::string label_of(const RelationSymbol& s) { return s.desc.empty() ? underscores_to_blanks(s.kind) : s.desc; }
 
 SiList si_pairs(const std::vector<std::string>& given_names, const ExprValues& known) {
   SiList out;
@@ -199,7 +179,7 @@ std::vector<std::string> example_arguments(const PackRelation& relation, const P
 std::optional<std::string> resolve_quantity_name(const std::vector<RelationSymbol>& symbols, const Pack& pack,
                                                  std::string_view text) {
   if (const RelationSymbol* s = find_symbol(symbols, text)) return s->name;
-  const std::string t = blanks_for_underscores(lowercase(trim_unicode_white_space(text)));
+  const std::string t = underscores_to_blanks(lowercase(trim_unicode_white_space(text)));
 
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
     const std::string_view kind = text.substr(0, slash);
@@ -271,7 +251,7 @@ Answer run_formula_capability(const Pack& pack, const PackRelation& relation, co
       return cannot_read_answer(name, value, kind);
     }
     if (!(unit->dim == kind.dim))
-      return answer_from_message(kInvalidInput, name + " is a " + blanks_for_underscores(kind.name) +
+      return answer_from_message(kInvalidInput, name + " is a " + underscores_to_blanks(kind.name) +
                                                     ": its unit must be like " + kind.unit + ", not '" +
                                                     split->unit + "'.");
     const double si = split->number * unit->factor + (kind.difference ? 0.0 : unit->offset);
@@ -356,7 +336,7 @@ Answer run_formula_capability(const Pack& pack, const PackRelation& relation, co
 
   if (!relation.requires_.empty()) {
     std::vector<std::string> situations;
-    for (const std::string& r : relation.requires_) situations.push_back(blanks_for_underscores(r));
+    for (const std::string& r : relation.requires_) situations.push_back(underscores_to_blanks(r));
     assumptions.push_back("the situation is: " + join(situations, ", "));
   }
 

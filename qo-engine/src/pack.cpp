@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "json_members.h"
 #include "number_text.h"
 #include "qo/floattext.h"
 #include "qo/py.h"
@@ -13,39 +14,17 @@ namespace {
 
 // ---- Reading rules shared by every section -------------------------------------
 
-// A member of an object; nothing when `value` is not an object.
-const Json* member(const Json& value, std::string_view key) { return value.is_object() ? value.get(key) : nullptr; }
-
-std::string text_member(const Json& value, std::string_view key) {
-  const Json* m = member(value, key);
-  return m != nullptr && m->is_string() ? m->as_string() : std::string();
-}
-
-std::vector<std::string> text_list_member(const Json& value, std::string_view key) {
-  std::vector<std::string> out;
-  const Json* m = member(value, key);
-  if (m == nullptr || !m->is_array()) return out;
-  for (const Json& item : m->items())
-    if (item.is_string()) out.push_back(item.as_string());
-  return out;
-}
-
-bool bool_member(const Json& value, std::string_view key, bool fallback) {
-  const Json* m = member(value, key);
-  return m != nullptr && m->is_bool() ? m->as_bool() : fallback;
-}
+using json_members::bool_member;
+using json_members::expr_member;
+using json_members::member;
+using json_members::text_list_member;
+using json_members::text_member;
 
 // The items of an array section; a section that is not an array is empty.
 const JsonArray& section(const Json& value, std::string_view key) {
   static const JsonArray empty;
   const Json* m = member(value, key);
   return m != nullptr && m->is_array() ? m->items() : empty;
-}
-
-// A required expression member: a missing one decodes as null and fails.
-TextResult<ExprNode> expr_member(const Json& value, std::string_view key) {
-  const Json* m = member(value, key);
-  return decode_expr(m != nullptr ? *m : Json());
 }
 
 // "min" / "max": a whole number keeps its own text; any other number is kept

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "utf8_scan.h"
+
 namespace qo {
 
 namespace {
@@ -48,24 +50,6 @@ std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); i += str_next_char(s, i)) ++n;
   return n;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 enum class SpecParse { Ok, Invalid };
@@ -153,7 +137,7 @@ PyRes<std::string> format_int_parsed(const mpz_class& n, const FormatSpec& spec)
     if (sgn(n) < 0 || n >= 0x110000 || (n >= 0xD800 && n <= 0xDFFF))
       return value_error("%c arg not in range(0x110000)");
     std::string ch;
-    append_utf8(ch, static_cast<std::uint32_t>(n.get_ui()));
+    utf8::append(ch, static_cast<char32_t>(n.get_ui()));
     return pad_number(spec, "", "", ch, '<');
   }
   if (spec.has_precision) return value_error("Precision not allowed in integer format specifier");

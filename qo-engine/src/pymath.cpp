@@ -75,7 +75,8 @@ constexpr uint64_t kExpN = 1u << kExpBits;
 
 namespace {
 
-// 512 <= |x| < 1024: the scale alone would overflow or underflow.
+// 512 <= |x| < 1024: the scale alone would overflow or underflow. The scale
+// carries the sign of pow's result for a negative base (exp's is positive).
 [[gnu::always_inline]] inline double exp_special(double tmp, uint64_t sbits, uint64_t ki) {
   if ((ki & 0x80000000u) == 0) {
     sbits -= 1009ull << 52;
@@ -85,13 +86,14 @@ namespace {
   sbits += 1022ull << 52;
   double scale = as_f64(sbits);
   double y = scale * tmp + scale;
-  if (y < 1.0) {
+  if (std::fabs(y) < 1.0) {
     // Round once at the subnormal precision before scaling down.
+    double one = y < 0.0 ? -1.0 : 1.0;
     double lo = scale * tmp + (scale - y);
-    double hi = y + 1.0;
-    lo = ((1.0 - hi) + y) + lo;
-    y = (lo + hi) - 1.0;
-    if (y == 0.0) y = 0.0;
+    double hi = y + one;
+    lo = ((one - hi) + y) + lo;
+    y = (lo + hi) - one;
+    if (y == 0.0) y = as_f64(sbits & 0x8000000000000000ull);
   }
   return y * 0x1p-1022;
 }
@@ -132,6 +134,27 @@ namespace {
 
 constexpr uint64_t kLogOff = 0x3fe6000000000000ull;
 
+// Inputs of log and log2 that are zero, negative, subnormal, infinite or NaN
+// (top holds the top 16 bits of ix). True with the result in y where it needs
+// no tables; false for a subnormal, whose normalised bits go to ix. An out
+// parameter rather than std::optional keeps the kernels' code as tight.
+[[gnu::always_inline]] inline bool log_edge(double x, uint32_t top, uint64_t& ix, double& y) {
+  if ((ix << 1) == 0) {
+    y = -kInf;
+  } else if (ix == as_u64(kInf)) {
+    y = x;
+  } else if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) {
+    y = x + x;  // NaN stays NaN
+  } else if (top & 0x8000) {
+    y = kNaN;
+  } else {
+    ix = as_u64(x * 0x1p52);  // subnormal: normalise
+    ix -= 52ull << 52;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QO_KERNEL double math_log(double x) {
@@ -162,12 +185,7 @@ QO_KERNEL double math_log(double x) {
     return fma(r3, u, lo) + hi;
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
-    if ((ix << 1) == 0) return -kInf;
-    if (ix == as_u64(kInf)) return x;
-    if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) return x + x;  // NaN stays NaN
-    if (top & 0x8000) return kNaN;
-    ix = as_u64(x * 0x1p52);  // subnormal: normalise
-    ix -= 52ull << 52;
+    if (double y; log_edge(x, top, ix, y)) return y;
   }
   uint64_t tmp = ix - kLogOff;
   int i = static_cast<int>((tmp >> 45) % 128);
@@ -216,12 +234,7 @@ QO_KERNEL double math_log2(double x) {
     return fma(r4, s, lo) + y;
   }
   if (top - 0x0010 >= 0x7ff0 - 0x0010) {
-    if ((ix << 1) == 0) return -kInf;
-    if (ix == as_u64(kInf)) return x;
-    if ((top & 0x7ff0) == 0x7ff0 && (ix << 12) != 0) return x + x;
-    if (top & 0x8000) return kNaN;
-    ix = as_u64(x * 0x1p52);
-    ix -= 52ull << 52;
+    if (double y; log_edge(x, top, ix, y)) return y;
   }
   uint64_t tmp = ix - kLogOff;
   int i = static_cast<int>((tmp >> 46) % 64);
@@ -283,26 +296,6 @@ constexpr uint64_t kSignBias = 0x800ull << kExpBits;
   return y;
 }
 
-[[gnu::always_inline]] inline double pow_exp_special(double tmp, uint64_t sbits, uint64_t ki) {
-  if ((ki & 0x80000000u) == 0) {
-    sbits -= 1009ull << 52;
-    double scale = as_f64(sbits);
-    return fma(scale, tmp, scale) * 0x1p1009;
-  }
-  sbits += 1022ull << 52;
-  double scale = as_f64(sbits);
-  double y = scale * tmp + scale;
-  if (std::fabs(y) < 1.0) {
-    double one = y < 0.0 ? -1.0 : 1.0;
-    double lo = scale * tmp + (scale - y);
-    double hi = y + one;
-    lo = ((one - hi) + y) + lo;
-    y = (lo + hi) - one;
-    if (y == 0.0) y = as_f64(sbits & 0x8000000000000000ull);
-  }
-  return y * 0x1p-1022;
-}
-
 // e^(x + xtail), negated when sign_bias is set.
 [[gnu::always_inline]] inline double pow_exp(double x, double xtail, uint64_t sign_bias) {
   uint32_t abstop = top12(x) & 0x7ff;
@@ -330,7 +323,7 @@ constexpr uint64_t kSignBias = 0x800ull << kExpBits;
   double r4 = r2 * r2;
   double tmp = fma(r2, fma(r, C3, C2), tail + r);
   tmp = fma(r4, fma(r, C5, C4), tmp);
-  if (abstop == 0) return pow_exp_special(tmp, sbits, ki);
+  if (abstop == 0) return exp_special(tmp, sbits, ki);
   double scale = as_f64(sbits);
   return fma(scale, tmp, scale);
 }

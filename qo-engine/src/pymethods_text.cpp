@@ -125,41 +125,34 @@ PyResult title(std::string_view t) {
   return py_new_str(out);
 }
 
-PyResult strip(std::string_view t, std::span<const PyValue> args) {
+// The text without its leading and trailing characters that `drop` accepts.
+// A trailing character counts only when it decodes from its lead byte to
+// exactly the end, so malformed bytes at the end are kept.
+template <class Pred>
+std::string_view strip_where(std::string_view t, Pred drop) {
   std::size_t b = 0, e = t.size();
-  if (args.empty()) {
-    while (b < e) {
-      std::size_t i = b;
-      if (!is_white_space(utf8::next(t, i))) break;
-      b = i;
-    }
-    while (e > b) {
-      std::size_t k = e - 1;
-      while (k > b && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80) --k;
-      std::size_t i = k;
-      if (!is_white_space(utf8::next(t, i)) || i != e) break;
-      e = k;
-    }
-    return py_new_str(t.substr(b, e - b));
-  }
-  PY_TRY(std::string chars, method_arg_text(args, 0));
-  std::vector<char32_t> set;
-  for (std::size_t i = 0; i < chars.size();) set.push_back(utf8::next(chars, i));
-  std::sort(set.begin(), set.end());
-  auto in_set = [&](char32_t c) { return std::binary_search(set.begin(), set.end(), c); };
   while (b < e) {
     std::size_t i = b;
-    if (!in_set(utf8::next(t, i))) break;
+    if (!drop(utf8::next(t, i))) break;
     b = i;
   }
   while (e > b) {
     std::size_t k = e - 1;
     while (k > b && (static_cast<unsigned char>(t[k]) & 0xC0) == 0x80) --k;
     std::size_t i = k;
-    if (!in_set(utf8::next(t, i)) || i != e) break;
+    if (!drop(utf8::next(t, i)) || i != e) break;
     e = k;
   }
-  return py_new_str(t.substr(b, e - b));
+  return t.substr(b, e - b);
+}
+
+PyResult strip(std::string_view t, std::span<const PyValue> args) {
+  if (args.empty()) return py_new_str(strip_where(t, is_white_space));
+  PY_TRY(std::string chars, method_arg_text(args, 0));
+  std::vector<char32_t> set;
+  for (std::size_t i = 0; i < chars.size();) set.push_back(utf8::next(chars, i));
+  std::sort(set.begin(), set.end());
+  return py_new_str(strip_where(t, [&](char32_t c) { return std::binary_search(set.begin(), set.end(), c); }));
 }
 
 PyResult split(std::string_view t, std::span<const PyValue> args) {

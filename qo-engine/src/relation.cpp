@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "json_members.h"
 #include "qo/floattext.h"
 #include "qo/typed_input.h"
 
@@ -10,21 +11,11 @@ namespace qo {
 
 namespace {
 
-const Json* member(const Json& value, std::string_view key) { return value.is_object() ? value.get(key) : nullptr; }
-
-std::string text_member(const Json& value, std::string_view key) {
-  const Json* m = member(value, key);
-  return m != nullptr && m->is_string() ? m->as_string() : std::string();
-}
-
-std::vector<std::string> text_list_member(const Json& value, std::string_view key) {
-  std::vector<std::string> out;
-  const Json* m = member(value, key);
-  if (m == nullptr || !m->is_array()) return out;
-  for (const Json& item : m->items())
-    if (item.is_string()) out.push_back(item.as_string());
-  return out;
-}
+using json_members::bool_member;
+using json_members::expr_member;
+using json_members::member;
+using json_members::text_list_member;
+using json_members::text_member;
 
 bool is_non_finite_word(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
@@ -89,8 +80,7 @@ TextResult<RelationForm> read_form(const Json& item) {
     if (!list) return TextError{list.error()};
     f.variants = std::move(*list);
   }
-  const Json* form = member(item, "form");
-  auto node = decode_expr(form != nullptr ? *form : Json());
+  auto node = expr_member(item, "form");
   if (!node) return TextError{node.error()};
   f.form = std::move(*node);
   auto terms = expr_list_at(item, "terms");
@@ -138,8 +128,7 @@ TextResult<PackRelation> read_relation(const Json& entry) {
   rel.assumptions = text_list_member(entry, "assumptions");
   rel.requires_ = text_list_member(entry, "requires");
   rel.excludes = text_list_member(entry, "excludes");
-  if (const Json* dc = member(entry, "dimensions_consistent"); dc != nullptr && dc->is_bool())
-    rel.dimensions_consistent = dc->as_bool();
+  rel.dimensions_consistent = bool_member(entry, "dimensions_consistent", rel.dimensions_consistent);
 
   auto residual_terms = expr_list_at(entry, "residual_terms");
   if (!residual_terms) return TextError{residual_terms.error()};

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "qo/pymath.h"
+#include "utf8_scan.h"
 
 #include <charconv>
 #include <cmath>
@@ -143,22 +144,10 @@ std::u32string decode_utf8(std::string_view s) {
   return out;
 }
 
+// A value beyond Unicode (kBadChar, or a four-byte sequence past U+10FFFF)
+// writes nothing.
 void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c <= 0x10FFFF) {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  if (c <= 0x10FFFF) utf8::append(out, c);
 }
 
 bool is_space(char32_t c) { return c != kBadChar && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }

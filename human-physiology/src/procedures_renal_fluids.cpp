@@ -3,8 +3,9 @@
 // Gibbs-Donnan equilibrium.
 //
 // Every step is the runtime's own operation on Floats, in the order the
-// formulas are written (explicit parentheses), so that the work limit, the
-// error kinds and the rounding match the model's reference arithmetic.
+// formulas are written (explicit parentheses), so that each procedure counts
+// against the work limit, fails with the runtime's error kinds and rounds
+// exactly as the same formula evaluated with Python semantics.
 #include <cmath>
 
 #include "hp/procedures.h"

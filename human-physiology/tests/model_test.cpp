@@ -118,7 +118,7 @@ TEST(RegistrationDeathTest, UnloadablePackStopsWithTheLoaderError) {
 }
 
 TEST(Registration, BuiltPackCarriesTheDispatcher) {
-  const qo::Pack& pack = hp::build_pack(hp::pack_text());
+  static const qo::Pack& pack = hp::build_pack(hp::pack_text());  // kept, like the model's own
   EXPECT_EQ(pack.native_procedure, &hp::run_procedure);
   EXPECT_NE(&pack, &hp::model_pack());
 }
@@ -146,6 +146,30 @@ TEST(Dispatch, TableAgreesWithThePack) {
       }
   }
   EXPECT_GE(dispatched, 1);
+}
+
+// The worked example of every capability that has a procedure solves through
+// the engine, with the check's second run agreeing.
+TEST(Dispatch, EveryWorkedExampleSolves) {
+  auto doc = qo::parse_json(hp::model_document_text());
+  ASSERT_TRUE(std::holds_alternative<qo::Json>(doc));
+  const qo::Json* caps = std::get<qo::Json>(doc).get("caps");
+  ASSERT_NE(caps, nullptr);
+  int solved_count = 0;
+  for (const qo::JsonMember& cap : caps->members()) {
+    if (!hp::find_capability(cap.first)) continue;
+    qo::RequestInputs inputs;
+    if (const qo::Json* example = cap.second.get("example"); example != nullptr)
+      for (const qo::JsonMember& input : example->members()) {
+        std::string text = input.second.items().at(0).as_string();
+        if (!input.second.items().at(1).as_string().empty()) text += " " + input.second.items().at(1).as_string();
+        inputs.emplace_back(input.first, qo::InputValue::text(text));
+      }
+    qo::Answer a = qo::compute_capability(hp::model_pack(), cap.first, inputs);
+    EXPECT_EQ(a.outcome, "SOLVED") << cap.first << ": " << a.message;
+    solved_count += a.outcome == "SOLVED";
+  }
+  EXPECT_GE(solved_count, 1);
 }
 
 TEST(Dispatch, IdsMatchByExactBytesOnly) {
@@ -463,6 +487,23 @@ TEST(AlveolarGas, WorkedExampleThroughTheDispatcher) {
   InputMap extra = alveolar_example();
   extra.emplace("zz", TypedInput::number(1.0));
   EXPECT_EQ(solved(hp::run_procedure("hp_alveolar_gas_equation", extra)).residual, 0.0);
+}
+
+TEST(AlveolarGas, ThreadsComputeIndependently) {
+  std::vector<int> good(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&good, t] {
+      for (int k = 0; k < 200; ++k) {
+        ProcedureOutcome o = hp::run_procedure("hp_alveolar_gas_equation", alveolar_example());
+        const auto* r = std::get_if<ProcedureResult>(&o);
+        if (r != nullptr && r->residual == 0.0 && r->outputs.size() == 3 &&
+            qo::to_json_text(r->outputs[1].value) == "99.73")
+          ++good[t];
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int g : good) EXPECT_EQ(g, 200);
 }
 
 TEST(AlveolarGas, MissingRequiredInputIsNotAnAnswer) {

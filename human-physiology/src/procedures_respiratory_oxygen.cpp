@@ -1,8 +1,7 @@
 // Respiratory: oxygen content, delivery, consumption and shunt; oxygen
 // binding by the Hill and the Severinghaus dissociation curves.
-#include <cmath>
-
 #include "procedures_respiratory.h"
+#include "qo/pybridge.h"
 
 namespace hp {
 
@@ -222,9 +221,7 @@ PyResult real_cube_root(const PyValue& x) {
   PY_TRY(PyValue third, rt::div(f(1.0), f(3.0)));
   PY_TRY(PyValue magnitude, rt::abs(x));
   PY_TRY(PyValue root, rt::pow(magnitude, third));
-  PY_TRY(double r, rt::to_float(root));
-  PY_TRY(double sign, rt::to_float(x));
-  return f(std::copysign(r, sign));
+  return qo::py_math_copysign(root, x);
 }
 
 }  // namespace

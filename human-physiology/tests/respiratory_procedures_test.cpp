@@ -196,4 +196,17 @@ TEST(RespiratoryProcedures, PositionalCapabilitiesWithAnInputMissingGiveNoOutcom
   EXPECT_TRUE(std::holds_alternative<std::monostate>(hp::run_procedure("hp_severinghaus_po2", {})));
 }
 
+TEST(RespiratoryProcedures, TheWorkLimitStopsAProcedureMidway) {
+  // Every arithmetic step counts against the per-thread limit, the Newton
+  // polish of the Severinghaus inverse included.
+  qo::work_limit_set(qo::work_limit_steps() + 10);
+  PyResult r = hp::hp_severinghaus_po2(qo::py_float(0.75));
+  qo::work_limit_reset();
+  qo::work_limit_clear_hit();
+  ASSERT_TRUE(r.is_error());
+  EXPECT_EQ(r.error().kind, PyErrorKind::Unsupported);
+  EXPECT_EQ(r.error().text, "work limit");
+  EXPECT_TRUE(hp::hp_severinghaus_po2(qo::py_float(0.75)).ok());
+}
+
 }  // namespace

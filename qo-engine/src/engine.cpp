@@ -168,10 +168,7 @@ std::variant<double, Answer> read_numeric_input(const Pack& pack, const PackInpu
   if (!split) return cannot_read_answer(name, value, kind);
   const TextResult<Unit> unit = parse_quantity(split->unit);
   if (!unit) return cannot_read_answer(name, value, kind);
-  if (!(unit->dim == kind.dim))
-    return answer_from_message(kInvalidInput, name + " is a " + underscores_to_blanks(kind.name) +
-                                                  ": its unit must be like " + kind.unit + ", not '" + split->unit +
-                                                  "'.");
+  if (!(unit->dim == kind.dim)) return wrong_unit_answer(name, kind, split->unit);
   const double si = split->number * unit->factor + (kind.difference ? 0.0 : unit->offset);
   // An infinite or NaN number never reaches a procedure; neither does a
   // finite one whose conversion to SI overflows.
@@ -302,6 +299,12 @@ Answer cannot_read_answer(std::string_view name, const InputValue& value, const 
   return answer_from_message(kInvalidInput, "cannot read " + std::string(name) + "=" + input_value_repr(value) +
                                                 ": give a number and a unit of " + underscores_to_blanks(kind.name) +
                                                 " (e.g. '3 " + kind.unit + "').");
+}
+
+Answer wrong_unit_answer(std::string_view name, const PackKind& kind, std::string_view unit) {
+  return answer_from_message(kInvalidInput, std::string(name) + " is a " + underscores_to_blanks(kind.name) +
+                                                ": its unit must be like " + kind.unit + ", not '" + std::string(unit) +
+                                                "'.");
 }
 
 Answer answer_internal_error() { return answer_from_message(kInternalError, kDefectMessage); }

@@ -250,10 +250,7 @@ Answer run_formula_capability(const Pack& pack, const PackRelation& relation, co
         return answer_from_message(kInvalidInput, name + "=" + input_value_repr(value) + " is not a number.");
       return cannot_read_answer(name, value, kind);
     }
-    if (!(unit->dim == kind.dim))
-      return answer_from_message(kInvalidInput, name + " is a " + underscores_to_blanks(kind.name) +
-                                                    ": its unit must be like " + kind.unit + ", not '" +
-                                                    split->unit + "'.");
+    if (!(unit->dim == kind.dim)) return wrong_unit_answer(name, kind, split->unit);
     const double si = split->number * unit->factor + (kind.difference ? 0.0 : unit->offset);
     // An infinite or NaN quantity would only mislead the solver.
     if (!std::isfinite(si))

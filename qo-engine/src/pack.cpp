@@ -14,11 +14,7 @@ namespace {
 
 // ---- Reading rules shared by every section -------------------------------------
 
-using json_members::bool_member;
-using json_members::expr_member;
-using json_members::member;
-using json_members::text_list_member;
-using json_members::text_member;
+using namespace json_members;
 
 // The items of an array section; a section that is not an array is empty.
 const JsonArray& section(const Json& value, std::string_view key) {

@@ -11,11 +11,7 @@ namespace qo {
 
 namespace {
 
-using json_members::bool_member;
-using json_members::expr_member;
-using json_members::member;
-using json_members::text_list_member;
-using json_members::text_member;
+using namespace json_members;
 
 bool is_non_finite_word(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);

@@ -7,6 +7,7 @@
 
 #include "qo/coerce.h"
 #include "qo/typed_input.h"
+#include "test_support.h"
 
 namespace {
 
@@ -86,10 +87,10 @@ using qo::Json;
 using qo::PackInput;
 using qo::TypedInput;
 
-InputValue text(const char* t) { return InputValue::text(t); }
-InputValue integer(std::int64_t i) { return InputValue::integer(i); }
-InputValue floating(double f) { return InputValue::floating(f); }
-InputValue json(const char* t) { return qo::json_to_input_value(std::get<Json>(qo::parse_json(t))); }
+using qo::test_support::floating;
+using qo::test_support::integer;
+using qo::test_support::json;
+using qo::test_support::text;
 InputValue raw_json(const char* t) { return InputValue::json(std::get<Json>(qo::parse_json(t))); }
 
 PackInput declared(const char* symbol, const char* type) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qo/engine.h"
+#include "test_support.h"
 
 namespace {
 
@@ -135,10 +136,10 @@ class Engine : public ::testing::Test {
   }
 };
 
-InputValue text(const char* t) { return InputValue::text(t); }
-InputValue integer(std::int64_t i) { return InputValue::integer(i); }
-InputValue floating(double f) { return InputValue::floating(f); }
-InputValue json(const char* t) { return qo::json_to_input_value(std::get<Json>(qo::parse_json(t))); }
+using qo::test_support::floating;
+using qo::test_support::integer;
+using qo::test_support::json;
+using qo::test_support::text;
 
 RequestInputs gas(std::vector<std::pair<std::string, InputValue>> extra = {}) {
   RequestInputs in{{"FiO2", floating(0.21)}, {"Patm", text("101325 Pa")}};

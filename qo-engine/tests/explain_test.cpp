@@ -6,15 +6,11 @@
 
 #include "qo/explain.h"
 #include "qo/json.h"
+#include "test_support.h"
 
 namespace {
 
-qo::Json json(std::string_view text) {
-  auto r = qo::parse_json(text);
-  if (auto* e = std::get_if<qo::JsonError>(&r)) ADD_FAILURE() << e->text() << " in " << text;
-  auto* v = std::get_if<qo::Json>(&r);
-  return v ? *v : qo::Json();
-}
+using qo::test_support::parse_ok;
 
 // A reply with an input x (2.5 m, also an output), an input n (3, no unit)
 // and outputs Q (1.5 L/min), x (7 s) and k (dimensionless).
@@ -70,7 +66,7 @@ const RenderCase kRenderCases[] = {
 };
 
 TEST(RenderExplanation, FillsPlaceholders) {
-  const qo::Json reply = json(kReply);
+  const qo::Json reply = parse_ok(kReply);
   for (const RenderCase& c : kRenderCases) {
     EXPECT_EQ(qo::render_explanation(c.tmpl, reply), c.text) << c.tmpl;
   }
@@ -78,7 +74,7 @@ TEST(RenderExplanation, FillsPlaceholders) {
 
 TEST(RenderExplanation, ReplyWithoutInputsOrOutputs) {
   for (const char* text : {"{}", "null", R"({"inputs": 3, "outputs": [1]})", "[]"}) {
-    const qo::Json reply = json(text);
+    const qo::Json reply = parse_ok(text);
     EXPECT_EQ(qo::render_explanation("Plain text.", reply), "Plain text.") << text;
     EXPECT_EQ(qo::render_explanation("Flow {out:Q}.", reply), std::nullopt) << text;
   }
@@ -128,7 +124,7 @@ const ValueCase kValueCases[] = {
 
 TEST(ValueText, DisplayTexts) {
   for (const ValueCase& c : kValueCases) {
-    EXPECT_EQ(qo::value_text(json(c.json)), c.text) << c.json;
+    EXPECT_EQ(qo::value_text(parse_ok(c.json)), c.text) << c.json;
   }
 }
 

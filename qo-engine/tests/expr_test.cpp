@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "test_support.h"
+
 using qo::Cx;
 using qo::ExprNode;
 using qo::ExprValues;
@@ -15,17 +17,10 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Json json(std::string_view text) {
-  auto r = qo::parse_json(text);
-  if (auto* e = std::get_if<qo::JsonError>(&r)) {
-    ADD_FAILURE() << "bad JSON in test: " << e->text() << ": " << text;
-    return Json();
-  }
-  return std::get<Json>(r);
-}
+using qo::test_support::parse_ok;
 
 ExprNode node(std::string_view text) {
-  auto r = qo::decode_expr(json(text));
+  auto r = qo::decode_expr(parse_ok(text));
   if (!r) {
     ADD_FAILURE() << "decode failed: " << r.error() << ": " << text;
     return ExprNode::number(0);
@@ -117,7 +112,7 @@ TEST(ExprDecode, Nodes) {
       {R"({"f": "exp", "a": [{"s": "x"}], "n": 2})", "2"},
   };
   for (const auto& c : cases) {
-    auto r = qo::decode_expr(json(c.json));
+    auto r = qo::decode_expr(parse_ok(c.json));
     ASSERT_TRUE(r.ok()) << c.json << ": " << r.error();
     EXPECT_EQ(show(*r), c.shape) << c.json;
   }
@@ -176,21 +171,21 @@ TEST(ExprDecode, Failures) {
       {R"({"x": 1})", "unknown expression node"},
   };
   for (const auto& c : cases) {
-    auto r = qo::decode_expr(json(c.json));
+    auto r = qo::decode_expr(parse_ok(c.json));
     ASSERT_FALSE(r.ok()) << c.json;
     EXPECT_EQ(r.error(), c.error) << c.json;
   }
 }
 
 TEST(ExprDecode, Lists) {
-  auto ok = qo::decode_expr_array(json(R"([{"n": 1}, {"s": "x"}])"));
+  auto ok = qo::decode_expr_array(parse_ok(R"([{"n": 1}, {"s": "x"}])"));
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok->size(), 2u);
-  EXPECT_EQ(qo::decode_expr_array(json(R"({"n": 1})")).error(), "bad list");
+  EXPECT_EQ(qo::decode_expr_array(parse_ok(R"({"n": 1})")).error(), "bad list");
   // The first failing item wins; later items are not looked at.
-  EXPECT_EQ(qo::decode_expr_array(json(R"([{"n": 1}, {"s": 2}, 7])")).error(), "bad symbol");
+  EXPECT_EQ(qo::decode_expr_array(parse_ok(R"([{"n": 1}, {"s": 2}, 7])")).error(), "bad symbol");
 
-  Json obj = json(R"({"terms": [{"n": 1}], "bad": {"n": 1}})");
+  Json obj = parse_ok(R"({"terms": [{"n": 1}], "bad": {"n": 1}})");
   auto terms = qo::expr_list_at(obj, "terms");
   ASSERT_TRUE(terms.ok());
   EXPECT_EQ(terms->size(), 1u);
@@ -584,6 +579,6 @@ TEST(ValuesText, PythonRepr) {
       {R"("a\nb")", "'a\\nb'"},
       {R"({"b": {"a": [true, {}]}, "a": "x"})", "{'b': {'a': [True, {}]}, 'a': 'x'}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(qo::values_text(json(c.json)), c.text) << c.json;
-  EXPECT_EQ(qo::map_entry_text("dose", json("2.50")), "'dose': 2.5");
+  for (const auto& c : cases) EXPECT_EQ(qo::values_text(parse_ok(c.json)), c.text) << c.json;
+  EXPECT_EQ(qo::map_entry_text("dose", parse_ok("2.50")), "'dose': 2.5");
 }

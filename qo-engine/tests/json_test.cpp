@@ -4,20 +4,15 @@
 
 #include <string>
 
+#include "test_support.h"
+
 using qo::Json;
 using qo::JsonError;
 using qo::parse_json;
 
 namespace {
 
-Json parse_ok(std::string_view text) {
-  auto r = parse_json(text);
-  if (auto* e = std::get_if<JsonError>(&r)) {
-    ADD_FAILURE() << "parse failed: " << e->text() << " for " << text;
-    return Json();
-  }
-  return std::get<Json>(r);
-}
+using qo::test_support::parse_ok;
 
 JsonError parse_err(std::string_view text) {
   auto r = parse_json(text);

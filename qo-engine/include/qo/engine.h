@@ -119,6 +119,8 @@ Answer answer_invalid_input(const PackProcedure& procedure, const std::vector<st
                             std::string_view message);
 // "cannot read {name}={value}: give a number and a unit of {kind} (e.g. '3 {unit}')."
 Answer cannot_read_answer(std::string_view name, const InputValue& value, const PackKind& kind);
+// "{name} is a {kind}: its unit must be like {kind unit}, not '{unit}'."
+Answer wrong_unit_answer(std::string_view name, const PackKind& kind, std::string_view unit);
 // INTERNAL_ERROR with the defect message.
 Answer answer_internal_error();
 

@@ -3,6 +3,7 @@
 // Every step is one runtime operation, in the order and grouping written, so
 // that the rounding, the work limit and the error kinds are the runtime's.
 #include "hp/procedures.h"
+#include "procedures_shared.h"
 #include "qo/pybridge.h"
 #include "qo/pymathfn.h"
 
@@ -13,11 +14,6 @@ using rt::i;
 using rt::s;
 
 namespace {
-
-// A result Dict from (key, value) pairs in order.
-PyValue result_dict(std::initializer_list<std::pair<std::string_view, PyValue>> items) {
-  return qo::py_dict_of(items);
-}
 
 // The Tuple of two texts that a choice input is tested against.
 PyValue text_pair(std::string_view a, std::string_view b) { return qo::py_tuple_of({s(a), s(b)}); }

@@ -1,9 +1,9 @@
 // Cardiac output and index, the two Fick forms and Qp/Qs.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_cardiac_output", "example", {{"HR", "72"}, {"SV", "7e-05"}}, {{"CO", 5.04, 5.04}, {"CO_mL", 5040.0, 5040.0}}},

@@ -1,10 +1,10 @@
 // Mean arterial and hydrostatic pressure, Laplace wall tension, pulse wave
 // velocity, compliance and Starling filtration.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_mean_arterial_pressure", "example", {{"SBP", "15998.6864898"}, {"DBP", "10665.7909932"}}, {{"MAP", 93.3333333333, 93.3333}, {"PP", 40.0, 40.0}}},

@@ -1,9 +1,9 @@
 // Blood velocity, Bernoulli pressure drop, Reynolds and Womersley numbers.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_blood_velocity_area", "example", {{"Q", "8.333333333333334e-05"}, {"A", "0.0004"}}, {{"v", 20.8333333333, 20.8333}}},

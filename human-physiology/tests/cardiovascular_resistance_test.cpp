@@ -1,10 +1,10 @@
 // Vascular resistance and flow: Poiseuille flow and resistance, radius change,
 // beds in series or parallel, systemic and pulmonary vascular resistance.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_poiseuille_flow", "example", {{"dP", "1333.22387415"}, {"eta", "3.5"}, {"L", "0.1"}, {"r", "0.002"}}, {{"Q", 23.9339790207, 23.934}, {"Q_mL_min", 1436.03874124, 1436.04}, {"v_mean", 190.46055345, 190.461}, {"tau_wall", 13.3322387415, 13.3322}}},

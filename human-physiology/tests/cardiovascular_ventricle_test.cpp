@@ -1,10 +1,10 @@
 // Stroke volume and ejection fraction, Teichholz volumes, stroke work, QT
 // correction and the QRS axis.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_stroke_volume_ef", "example", {{"EDV", "0.00011999999999999999"}, {"ESV", "4.9999999999999996e-05"}}, {{"SV", 70.0, 70.0}, {"EF", 0.583333333333, 0.583333}, {"EF_percent", 58.3333333333, 58.3333}}},

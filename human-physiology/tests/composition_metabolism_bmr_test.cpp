@@ -2,11 +2,11 @@
 // Mifflin-St Jeor.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_bmr_harris_benedict", "example", {{"weight", "70"}, {"height", "1.75"}, {"age", "30"}, {"sex", "male"}, {"version", "original"}}, {{"BMR", 1702.0125, 1702.01}, {"BMR_kJ", 7121.2203, 7121.22}}},

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 // The worked examples (SI values, no unit), the documented questions and the
 // boundaries the procedures accept.

@@ -2,11 +2,11 @@
 // equation, Atwater factors, heart-rate reserve, first-order elimination.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_met_energy", "example", {{"MET", "8"}, {"weight", "70"}, {"duration", "1800"}}, {{"VO2", 1960.0, 1960.0}, {"kcal_per_min", 9.8, 9.8}, {"kcal", 294.0, 294.0}}},

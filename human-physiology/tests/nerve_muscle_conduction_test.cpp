@@ -2,11 +2,11 @@
 // length constants, conduction-velocity scaling, nerve conduction velocity.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_membrane_charge", "example", {{"Cm", "0.009999999999999998"}, {"dV", "0.1"}, {"area", "1e-09"}}, {{"Q_pC", 1.0, 1.0}, {"ions", 6241509.07446, 6241510.0}}},

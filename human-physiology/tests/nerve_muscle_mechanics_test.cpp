@@ -2,11 +2,11 @@
 // force-velocity relation and the maximal power of a muscle.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_strength_duration", "example", {{"rheobase", "1"}, {"chronaxie", "0.0005"}, {"t", "0.0005"}}, {{"I_lapicque", 2.0, 2.0}, {"I_weiss", 2.0, 2.0}}},

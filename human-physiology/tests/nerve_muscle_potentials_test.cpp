@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_nernst_potential", "example", {{"z", "1"}, {"Cout", "4"}, {"Cin", "140"}}, {{"E", -95.0225756641, -95.0226}, {"RT_F", 26.7266591121, 26.7267}}},

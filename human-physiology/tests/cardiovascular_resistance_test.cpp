@@ -41,13 +41,7 @@ const RefusedCase kRefused[] = {
     {"hp_pulmonary_vascular_resistance", {{"mPAP", "15 mmHg"}, {"PCWP", "-2 mmHg"}, {"CO", "5 L/min"}}, "PCWP must be zero or positive"},
 };
 
-class ResistanceSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(ResistanceSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, ResistanceSolved, testing::ValuesIn(kSolved));
-
-class ResistanceRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(ResistanceRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, ResistanceRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Cardiovascular, Resistance);
 
 // Called directly, with the inputs that the engine's vector and choice checks
 // never let through; the first failing rule decides the message.

@@ -46,13 +46,7 @@ const RefusedCase kRefused[] = {
      "height must be positive"},
 };
 
-class MetabolicRateSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(MetabolicRateSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(MetabolicRate, MetabolicRateSolved, testing::ValuesIn(kSolved));
-
-class MetabolicRateRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(MetabolicRateRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(MetabolicRate, MetabolicRateRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(MetabolicRate, MetabolicRate);
 
 TEST(MetabolicRateDirect, FirstFailingCheckDecidesTheMessage) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -66,13 +66,7 @@ const RefusedCase kRefused[] = {
      "latency_distal must be zero or positive"},
 };
 
-class ConductionSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(ConductionSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Conduction, ConductionSolved, testing::ValuesIn(kSolved));
-
-class ConductionRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(ConductionRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Conduction, ConductionRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Conduction, Conduction);
 
 TEST(ConductionDirect, FiberMustBeOneOfTheTwoTypesAfterTheNumericChecks) {
   auto scaling = [](double d1, qo::PyValue fiber) {

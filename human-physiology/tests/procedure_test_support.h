@@ -192,3 +192,17 @@ inline std::vector<std::string> keys(const qo::PyResult& r) {
 }
 
 }  // namespace procedure_test
+
+// The two parameterized suites of a topic's test file: PREFIX##Solved over the
+// file's kSolved cases and PREFIX##Refused over its kRefused cases.
+#define HP_SOLVED_AND_REFUSED_SUITES(GROUP, PREFIX)                                         \
+  class PREFIX##Solved : public testing::TestWithParam<::procedure_test::SolvedCase> {};   \
+  TEST_P(PREFIX##Solved, MatchesTheRecomputedAndPublishedFigures) {                         \
+    ::procedure_test::expect_solved(GetParam());                                            \
+  }                                                                                         \
+  INSTANTIATE_TEST_SUITE_P(GROUP, PREFIX##Solved, testing::ValuesIn(kSolved));             \
+  class PREFIX##Refused : public testing::TestWithParam<::procedure_test::RefusedCase> {}; \
+  TEST_P(PREFIX##Refused, AnswersInvalidInputWithTheProcedureMessage) {                     \
+    ::procedure_test::expect_refused(GetParam());                                           \
+  }                                                                                         \
+  INSTANTIATE_TEST_SUITE_P(GROUP, PREFIX##Refused, testing::ValuesIn(kRefused))

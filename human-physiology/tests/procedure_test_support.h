@@ -71,6 +71,20 @@ inline double number_of(const qo::Json& v) {
   return std::strtod(v.number_text().c_str(), nullptr);
 }
 
+// The outputs of an answer, or of a procedure's result, as "name=value "
+// pairs: two lists agree exactly when these texts are equal.
+inline std::string values_text(const qo::Answer& a) {
+  std::string out;
+  for (const qo::AnswerValue& v : a.values) out += v.name + "=" + qo::to_json_text(v.value) + " ";
+  return out;
+}
+
+inline std::string values_text(const std::vector<qo::ProcedureOutput>& outputs) {
+  std::string out;
+  for (const qo::ProcedureOutput& v : outputs) out += v.name + "=" + qo::to_json_text(v.value) + " ";
+  return out;
+}
+
 // SOLVED with exactly these outputs, in this order, each equal to its exact
 // value to twelve digits and within six significant digits of its figure.
 inline void expect_solved(const SolvedCase& c) {

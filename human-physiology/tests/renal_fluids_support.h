@@ -26,6 +26,7 @@ using procedure_test::expect_invalid_answer;
 using procedure_test::number_of;
 using procedure_test::Output;
 using procedure_test::QuestionTally;
+using procedure_test::values_text;
 
 inline constexpr double kNoFigure = procedure_test::kNotQuoted;
 
@@ -85,13 +86,6 @@ inline void expect_invalid(const InvalidCase& c) {
   expect_invalid_answer(compute(c.key, c.inputs), c.key, c.message);
 }
 
-// The outputs of an answer as "name=value " pairs, for comparing two answers.
-inline std::string values_text(const qo::Answer& a) {
-  std::string out;
-  for (const qo::AnswerValue& v : a.values) out += v.name + "=" + qo::to_json_text(v.value) + " ";
-  return out;
-}
-
 // The value of one output of a SOLVED answer (NaN when absent).
 inline double output_of(const qo::Answer& a, std::string_view name) {
   for (const qo::AnswerValue& v : a.values)
@@ -116,9 +110,7 @@ inline std::string outputs_of(const std::string& key, const qo::InputMap& inputs
   const auto* result = std::get_if<hp::ProcedureResult>(&o);
   if (result == nullptr) return "<none>";
   EXPECT_EQ(result->residual, 0.0) << key;
-  std::string out;
-  for (const qo::ProcedureOutput& v : result->outputs) out += v.name + "=" + qo::to_json_text(v.value) + " ";
-  return out;
+  return values_text(result->outputs);
 }
 
 }  // namespace renal_fluids_test

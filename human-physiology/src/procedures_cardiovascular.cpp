@@ -62,12 +62,8 @@ PyResult hp_poiseuille_flow_core(PyValue dP, PyValue eta, PyValue L, PyValue r) 
 }
 
 PyResult hp_poiseuille_flow(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"dP", kMmHg}, {"L", kCenti}, {"r", kMilli}}, kwargs));
-  PY_TRY(PyValue dP, rt::getitem(d, "dP"));
-  PY_TRY(PyValue eta, rt::getitem(d, "eta"));
-  PY_TRY(PyValue L, rt::getitem(d, "L"));
-  PY_TRY(PyValue r, rt::getitem(d, "r"));
-  return hp_poiseuille_flow_core(dP, eta, L, r);
+  return call_core<hp_poiseuille_flow_core>({{"dP", kMmHg}, {"L", kCenti}, {"r", kMilli}}, kwargs,
+                                            {"dP", "eta", "L", "r"});
 }
 
 PyResult hp_poiseuille_resistance_core(PyValue eta, PyValue L, PyValue r) {
@@ -84,11 +80,7 @@ PyResult hp_poiseuille_resistance_core(PyValue eta, PyValue L, PyValue r) {
 }
 
 PyResult hp_poiseuille_resistance(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"L", kCenti}, {"r", kMilli}}, kwargs));
-  PY_TRY(PyValue eta, rt::getitem(d, "eta"));
-  PY_TRY(PyValue L, rt::getitem(d, "L"));
-  PY_TRY(PyValue r, rt::getitem(d, "r"));
-  return hp_poiseuille_resistance_core(eta, L, r);
+  return call_core<hp_poiseuille_resistance_core>({{"L", kCenti}, {"r", kMilli}}, kwargs, {"eta", "L", "r"});
 }
 
 // The two radii only need to share a unit, so there is no unit table.
@@ -157,11 +149,8 @@ PyResult hp_systemic_vascular_resistance_core(PyValue MAP, PyValue CVP, PyValue 
 }
 
 PyResult hp_systemic_vascular_resistance(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"MAP", kMmHg}, {"CVP", kMmHg}, {"CO", kLPerMin}}, kwargs));
-  PY_TRY(PyValue MAP, rt::getitem(d, "MAP"));
-  PY_TRY(PyValue CVP, rt::getitem(d, "CVP"));
-  PY_TRY(PyValue CO, rt::getitem(d, "CO"));
-  return hp_systemic_vascular_resistance_core(MAP, CVP, CO);
+  return call_core<hp_systemic_vascular_resistance_core>({{"MAP", kMmHg}, {"CVP", kMmHg}, {"CO", kLPerMin}}, kwargs,
+                                                         {"MAP", "CVP", "CO"});
 }
 
 PyResult hp_pulmonary_vascular_resistance_core(PyValue mPAP, PyValue PCWP, PyValue CO) {
@@ -179,11 +168,8 @@ PyResult hp_pulmonary_vascular_resistance_core(PyValue mPAP, PyValue PCWP, PyVal
 }
 
 PyResult hp_pulmonary_vascular_resistance(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"mPAP", kMmHg}, {"PCWP", kMmHg}, {"CO", kLPerMin}}, kwargs));
-  PY_TRY(PyValue mPAP, rt::getitem(d, "mPAP"));
-  PY_TRY(PyValue PCWP, rt::getitem(d, "PCWP"));
-  PY_TRY(PyValue CO, rt::getitem(d, "CO"));
-  return hp_pulmonary_vascular_resistance_core(mPAP, PCWP, CO);
+  return call_core<hp_pulmonary_vascular_resistance_core>({{"mPAP", kMmHg}, {"PCWP", kMmHg}, {"CO", kLPerMin}}, kwargs,
+                                                          {"mPAP", "PCWP", "CO"});
 }
 
 // ---- Blood velocity, pressure drop and flow regime -----------------------------------------
@@ -221,11 +207,8 @@ PyResult hp_bernoulli_pressure_drop_core(PyValue v1, PyValue v2, PyValue rho) {
 }
 
 PyResult hp_bernoulli_pressure_drop(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"v1", kSi}, {"v2", kSi}, {"rho", kSi}}, kwargs));
-  PY_TRY(PyValue v1, rt::getitem(d, "v1"));
-  PY_TRY(PyValue v2, rt::getitem(d, "v2"));
-  PY_TRY(PyValue rho, rt::getitem(d, "rho"));
-  return hp_bernoulli_pressure_drop_core(v1, v2, rho);
+  return call_core<hp_bernoulli_pressure_drop_core>({{"v1", kSi}, {"v2", kSi}, {"rho", kSi}}, kwargs,
+                                                    {"v1", "v2", "rho"});
 }
 
 PyResult hp_vessel_reynolds_core(PyValue rho, PyValue v, PyValue D, PyValue eta) {
@@ -253,12 +236,8 @@ PyResult hp_vessel_reynolds_core(PyValue rho, PyValue v, PyValue D, PyValue eta)
 }
 
 PyResult hp_vessel_reynolds(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"rho", kSi}, {"v", kCenti}, {"D", kMilli}}, kwargs));
-  PY_TRY(PyValue rho, rt::getitem(d, "rho"));
-  PY_TRY(PyValue v, rt::getitem(d, "v"));
-  PY_TRY(PyValue D, rt::getitem(d, "D"));
-  PY_TRY(PyValue eta, rt::getitem(d, "eta"));
-  return hp_vessel_reynolds_core(rho, v, D, eta);
+  return call_core<hp_vessel_reynolds_core>({{"rho", kSi}, {"v", kCenti}, {"D", kMilli}}, kwargs,
+                                            {"rho", "v", "D", "eta"});
 }
 
 PyResult hp_womersley_number_core(PyValue r, PyValue HR, PyValue rho, PyValue eta) {
@@ -281,12 +260,7 @@ PyResult hp_womersley_number_core(PyValue r, PyValue HR, PyValue rho, PyValue et
 }
 
 PyResult hp_womersley_number(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"r", kMilli}, {"rho", kSi}}, kwargs));
-  PY_TRY(PyValue r, rt::getitem(d, "r"));
-  PY_TRY(PyValue HR, rt::getitem(d, "HR"));
-  PY_TRY(PyValue rho, rt::getitem(d, "rho"));
-  PY_TRY(PyValue eta, rt::getitem(d, "eta"));
-  return hp_womersley_number_core(r, HR, rho, eta);
+  return call_core<hp_womersley_number_core>({{"r", kMilli}, {"rho", kSi}}, kwargs, {"r", "HR", "rho", "eta"});
 }
 
 // ---- Blood pressure, vessel walls and capillary filtration ---------------------------------
@@ -372,12 +346,8 @@ PyResult hp_moens_korteweg_core(PyValue E, PyValue h, PyValue D, PyValue rho) {
 }
 
 PyResult hp_moens_korteweg(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"E", kKpa}, {"h", kMilli}, {"D", kMilli}, {"rho", kSi}}, kwargs));
-  PY_TRY(PyValue E, rt::getitem(d, "E"));
-  PY_TRY(PyValue h, rt::getitem(d, "h"));
-  PY_TRY(PyValue D, rt::getitem(d, "D"));
-  PY_TRY(PyValue rho, rt::getitem(d, "rho"));
-  return hp_moens_korteweg_core(E, h, D, rho);
+  return call_core<hp_moens_korteweg_core>({{"E", kKpa}, {"h", kMilli}, {"D", kMilli}, {"rho", kSi}}, kwargs,
+                                           {"E", "h", "D", "rho"});
 }
 
 PyResult hp_vascular_compliance(PyValue kwargs) {
@@ -477,11 +447,7 @@ PyResult hp_fick_cardiac_output_core(PyValue VO2, PyValue CaO2, PyValue CvO2) {
 }
 
 PyResult hp_fick_cardiac_output(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"VO2", kMlPerMin}}, kwargs));
-  PY_TRY(PyValue VO2, rt::getitem(d, "VO2"));
-  PY_TRY(PyValue CaO2, rt::getitem(d, "CaO2"));
-  PY_TRY(PyValue CvO2, rt::getitem(d, "CvO2"));
-  return hp_fick_cardiac_output_core(VO2, CaO2, CvO2);
+  return call_core<hp_fick_cardiac_output_core>({{"VO2", kMlPerMin}}, kwargs, {"VO2", "CaO2", "CvO2"});
 }
 
 PyResult hp_fick_saturations_core(PyValue VO2, PyValue Hb, PyValue SaO2, PyValue SvO2, PyValue PaO2, PyValue PvO2) {
@@ -498,14 +464,8 @@ PyResult hp_fick_saturations_core(PyValue VO2, PyValue Hb, PyValue SaO2, PyValue
 }
 
 PyResult hp_fick_saturations(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"VO2", kMlPerMin}, {"PaO2", kMmHg}, {"PvO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue VO2, rt::getitem(d, "VO2"));
-  PY_TRY(PyValue Hb, rt::getitem(d, "Hb"));
-  PY_TRY(PyValue SaO2, rt::getitem(d, "SaO2"));
-  PY_TRY(PyValue SvO2, rt::getitem(d, "SvO2"));
-  PY_TRY(PyValue PaO2, rt::getitem(d, "PaO2"));
-  PY_TRY(PyValue PvO2, rt::getitem(d, "PvO2"));
-  return hp_fick_saturations_core(VO2, Hb, SaO2, SvO2, PaO2, PvO2);
+  return call_core<hp_fick_saturations_core>({{"VO2", kMlPerMin}, {"PaO2", kMmHg}, {"PvO2", kMmHg}}, kwargs,
+                                             {"VO2", "Hb", "SaO2", "SvO2", "PaO2", "PvO2"});
 }
 
 PyResult hp_qp_qs(PyValue SaO2, PyValue SvO2, PyValue SpvO2, PyValue SpaO2) {

@@ -67,11 +67,8 @@ PyResult hp_lean_body_mass_boer_core(PyValue weight, PyValue height, PyValue sex
 }
 
 PyResult hp_lean_body_mass_boer(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"weight", kSi}, {"height", kCenti}}, kwargs));
-  PY_TRY(PyValue weight, rt::getitem(d, "weight"));
-  PY_TRY(PyValue height, rt::getitem(d, "height"));
-  PY_TRY(PyValue sex, rt::getitem(d, "sex"));
-  return hp_lean_body_mass_boer_core(weight, height, sex);
+  return call_core<hp_lean_body_mass_boer_core>({{"weight", kSi}, {"height", kCenti}}, kwargs,
+                                                {"weight", "height", "sex"});
 }
 
 // Percent fat of a body of this density (g/mL) by Siri's two-compartment equation.
@@ -170,13 +167,8 @@ PyResult hp_bmr_harris_benedict_core(PyValue weight, PyValue height, PyValue age
 }
 
 PyResult hp_bmr_harris_benedict(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"weight", kSi}, {"height", kCenti}}, kwargs));
-  PY_TRY(PyValue weight, rt::getitem(d, "weight"));
-  PY_TRY(PyValue height, rt::getitem(d, "height"));
-  PY_TRY(PyValue age, rt::getitem(d, "age"));
-  PY_TRY(PyValue sex, rt::getitem(d, "sex"));
-  PY_TRY(PyValue version, rt::getitem(d, "version"));
-  return hp_bmr_harris_benedict_core(weight, height, age, sex, version);
+  return call_core<hp_bmr_harris_benedict_core>({{"weight", kSi}, {"height", kCenti}}, kwargs,
+                                                {"weight", "height", "age", "sex", "version"});
 }
 
 PyResult hp_bmr_katch_mcardle(PyValue kwargs) {
@@ -215,12 +207,8 @@ PyResult hp_bmr_mifflin_st_jeor_core(PyValue weight, PyValue height, PyValue age
 }
 
 PyResult hp_bmr_mifflin_st_jeor(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"weight", kSi}, {"height", kCenti}}, kwargs));
-  PY_TRY(PyValue weight, rt::getitem(d, "weight"));
-  PY_TRY(PyValue height, rt::getitem(d, "height"));
-  PY_TRY(PyValue age, rt::getitem(d, "age"));
-  PY_TRY(PyValue sex, rt::getitem(d, "sex"));
-  return hp_bmr_mifflin_st_jeor_core(weight, height, age, sex);
+  return call_core<hp_bmr_mifflin_st_jeor_core>({{"weight", kSi}, {"height", kCenti}}, kwargs,
+                                                {"weight", "height", "age", "sex"});
 }
 
 // ---- Energy expenditure, exercise and drug elimination -----------------------------------
@@ -239,11 +227,7 @@ PyResult hp_met_energy_core(PyValue MET, PyValue weight, PyValue duration) {
 }
 
 PyResult hp_met_energy(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"weight", kSi}, {"duration", kMinute}}, kwargs));
-  PY_TRY(PyValue MET, rt::getitem(d, "MET"));
-  PY_TRY(PyValue weight, rt::getitem(d, "weight"));
-  PY_TRY(PyValue duration, rt::getitem(d, "duration"));
-  return hp_met_energy_core(MET, weight, duration);
+  return call_core<hp_met_energy_core>({{"weight", kSi}, {"duration", kMinute}}, kwargs, {"MET", "weight", "duration"});
 }
 
 PyResult hp_weir_energy_expenditure(PyValue kwargs) {

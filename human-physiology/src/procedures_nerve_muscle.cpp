@@ -147,14 +147,8 @@ PyResult hp_chord_conductance_core(PyValue gK, PyValue gNa, PyValue gCl, PyValue
 }
 
 PyResult hp_chord_conductance(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"EK", kMilli}, {"ENa", kMilli}, {"ECl", kMilli}}, kwargs));
-  PY_TRY(PyValue gK, rt::getitem(d, "gK"));
-  PY_TRY(PyValue gNa, rt::getitem(d, "gNa"));
-  PY_TRY(PyValue gCl, rt::getitem(d, "gCl"));
-  PY_TRY(PyValue EK, rt::getitem(d, "EK"));
-  PY_TRY(PyValue ENa, rt::getitem(d, "ENa"));
-  PY_TRY(PyValue ECl, rt::getitem(d, "ECl"));
-  return hp_chord_conductance_core(gK, gNa, gCl, EK, ENa, ECl);
+  return call_core<hp_chord_conductance_core>({{"EK", kMilli}, {"ENa", kMilli}, {"ECl", kMilli}}, kwargs,
+                                              {"gK", "gNa", "gCl", "EK", "ENa", "ECl"});
 }
 
 PyResult hp_ionic_current_core(PyValue g, PyValue Vm, PyValue E) {
@@ -169,11 +163,7 @@ PyResult hp_ionic_current_core(PyValue g, PyValue Vm, PyValue E) {
 }
 
 PyResult hp_ionic_current(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"g", kNano}, {"Vm", kMilli}, {"E", kMilli}}, kwargs));
-  PY_TRY(PyValue g, rt::getitem(d, "g"));
-  PY_TRY(PyValue Vm, rt::getitem(d, "Vm"));
-  PY_TRY(PyValue E, rt::getitem(d, "E"));
-  return hp_ionic_current_core(g, Vm, E);
+  return call_core<hp_ionic_current_core>({{"g", kNano}, {"Vm", kMilli}, {"E", kMilli}}, kwargs, {"g", "Vm", "E"});
 }
 
 // ---- Passive membrane properties and nerve conduction ------------------------------------
@@ -197,11 +187,8 @@ PyResult hp_membrane_charge_core(PyValue Cm, PyValue dV, PyValue area) {
 }
 
 PyResult hp_membrane_charge(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Cm", kUfPerCm2}, {"dV", kMilli}, {"area", kUm2}}, kwargs));
-  PY_TRY(PyValue Cm, rt::getitem(d, "Cm"));
-  PY_TRY(PyValue dV, rt::getitem(d, "dV"));
-  PY_TRY(PyValue area, rt::getitem(d, "area"));
-  return hp_membrane_charge_core(Cm, dV, area);
+  return call_core<hp_membrane_charge_core>({{"Cm", kUfPerCm2}, {"dV", kMilli}, {"area", kUm2}}, kwargs,
+                                            {"Cm", "dV", "area"});
 }
 
 PyResult hp_membrane_time_constant_core(PyValue Rm, PyValue Cm, PyValue t) {
@@ -280,12 +267,8 @@ PyResult hp_conduction_velocity_scaling_core(PyValue v1, PyValue d1, PyValue d2,
 }
 
 PyResult hp_conduction_velocity_scaling(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"v1", kSi}, {"d1", kMicro}, {"d2", kMicro}}, kwargs));
-  PY_TRY(PyValue v1, rt::getitem(d, "v1"));
-  PY_TRY(PyValue d1, rt::getitem(d, "d1"));
-  PY_TRY(PyValue d2, rt::getitem(d, "d2"));
-  PY_TRY(PyValue fiber, rt::getitem(d, "fiber"));
-  return hp_conduction_velocity_scaling_core(v1, d1, d2, fiber);
+  return call_core<hp_conduction_velocity_scaling_core>({{"v1", kSi}, {"d1", kMicro}, {"d2", kMicro}}, kwargs,
+                                                        {"v1", "d1", "d2", "fiber"});
 }
 
 PyResult hp_nerve_conduction_velocity_core(PyValue distance, PyValue latency_proximal, PyValue latency_distal) {
@@ -300,12 +283,9 @@ PyResult hp_nerve_conduction_velocity_core(PyValue distance, PyValue latency_pro
 }
 
 PyResult hp_nerve_conduction_velocity(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table(
-                        {{"distance", kMilli}, {"latency_proximal", kMilli}, {"latency_distal", kMilli}}, kwargs));
-  PY_TRY(PyValue distance, rt::getitem(d, "distance"));
-  PY_TRY(PyValue latency_proximal, rt::getitem(d, "latency_proximal"));
-  PY_TRY(PyValue latency_distal, rt::getitem(d, "latency_distal"));
-  return hp_nerve_conduction_velocity_core(distance, latency_proximal, latency_distal);
+  return call_core<hp_nerve_conduction_velocity_core>(
+      {{"distance", kMilli}, {"latency_proximal", kMilli}, {"latency_distal", kMilli}},
+      kwargs, {"distance", "latency_proximal", "latency_distal"});
 }
 
 // ---- Excitability and muscle mechanics ---------------------------------------------------
@@ -331,11 +311,8 @@ PyResult hp_strength_duration_core(PyValue rheobase, PyValue chronaxie, PyValue 
 }
 
 PyResult hp_strength_duration(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"chronaxie", kMilli}, {"t", kMilli}}, kwargs));
-  PY_TRY(PyValue rheobase, rt::getitem(d, "rheobase"));
-  PY_TRY(PyValue chronaxie, rt::getitem(d, "chronaxie"));
-  PY_TRY(PyValue t, rt::getitem(d, "t"));
-  return hp_strength_duration_core(rheobase, chronaxie, t);
+  return call_core<hp_strength_duration_core>({{"chronaxie", kMilli}, {"t", kMilli}}, kwargs,
+                                              {"rheobase", "chronaxie", "t"});
 }
 
 PyResult hp_hill_force_velocity_core(PyValue F0, PyValue a, PyValue b, PyValue v) {
@@ -352,12 +329,8 @@ PyResult hp_hill_force_velocity_core(PyValue F0, PyValue a, PyValue b, PyValue v
 }
 
 PyResult hp_hill_force_velocity(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"F0", kSi}, {"a", kSi}, {"b", kSi}, {"v", kSi}}, kwargs));
-  PY_TRY(PyValue F0, rt::getitem(d, "F0"));
-  PY_TRY(PyValue a, rt::getitem(d, "a"));
-  PY_TRY(PyValue b, rt::getitem(d, "b"));
-  PY_TRY(PyValue v, rt::getitem(d, "v"));
-  return hp_hill_force_velocity_core(F0, a, b, v);
+  return call_core<hp_hill_force_velocity_core>({{"F0", kSi}, {"a", kSi}, {"b", kSi}, {"v", kSi}}, kwargs,
+                                                {"F0", "a", "b", "v"});
 }
 
 PyResult hp_muscle_max_power_core(PyValue F0, PyValue a, PyValue b) {
@@ -378,11 +351,7 @@ PyResult hp_muscle_max_power_core(PyValue F0, PyValue a, PyValue b) {
 }
 
 PyResult hp_muscle_max_power(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"F0", kSi}, {"a", kSi}, {"b", kSi}}, kwargs));
-  PY_TRY(PyValue F0, rt::getitem(d, "F0"));
-  PY_TRY(PyValue a, rt::getitem(d, "a"));
-  PY_TRY(PyValue b, rt::getitem(d, "b"));
-  return hp_muscle_max_power_core(F0, a, b);
+  return call_core<hp_muscle_max_power_core>({{"F0", kSi}, {"a", kSi}, {"b", kSi}}, kwargs, {"F0", "a", "b"});
 }
 
 // ---- Dispatch: one line per capability of this topic -------------------------------------

@@ -49,11 +49,7 @@ PyResult hp_renal_clearance_core(PyValue U, PyValue V, PyValue P) {
 }
 
 PyResult hp_renal_clearance(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"V", kMlPerMin}}, kwargs));
-  PY_TRY(PyValue U, rt::getitem(d, "U"));
-  PY_TRY(PyValue V, rt::getitem(d, "V"));
-  PY_TRY(PyValue P, rt::getitem(d, "P"));
-  return hp_renal_clearance_core(U, V, P);
+  return call_core<hp_renal_clearance_core>({{"V", kMlPerMin}}, kwargs, {"U", "V", "P"});
 }
 
 PyResult hp_creatinine_clearance_timed_core(PyValue Ucr, PyValue Vurine, PyValue hours, PyValue Pcr, PyValue BSA) {
@@ -139,11 +135,7 @@ PyResult hp_free_water_clearance_core(PyValue V, PyValue Uosm, PyValue Posm) {
 }
 
 PyResult hp_free_water_clearance(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"V", kMlPerMin}}, kwargs));
-  PY_TRY(PyValue V, rt::getitem(d, "V"));
-  PY_TRY(PyValue Uosm, rt::getitem(d, "Uosm"));
-  PY_TRY(PyValue Posm, rt::getitem(d, "Posm"));
-  return hp_free_water_clearance_core(V, Uosm, Posm);
+  return call_core<hp_free_water_clearance_core>({{"V", kMlPerMin}}, kwargs, {"V", "Uosm", "Posm"});
 }
 
 // ==== Tubular handling and plasma osmolality ===========================================
@@ -164,12 +156,7 @@ PyResult hp_tubular_handling_core(PyValue GFR, PyValue Px, PyValue Ux, PyValue V
 }
 
 PyResult hp_tubular_handling(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"GFR", kMlPerMin}, {"V", kMlPerMin}}, kwargs));
-  PY_TRY(PyValue GFR, rt::getitem(d, "GFR"));
-  PY_TRY(PyValue Px, rt::getitem(d, "Px"));
-  PY_TRY(PyValue Ux, rt::getitem(d, "Ux"));
-  PY_TRY(PyValue V, rt::getitem(d, "V"));
-  return hp_tubular_handling_core(GFR, Px, Ux, V);
+  return call_core<hp_tubular_handling_core>({{"GFR", kMlPerMin}, {"V", kMlPerMin}}, kwargs, {"GFR", "Px", "Ux", "V"});
 }
 
 PyResult hp_glucose_titration_core(PyValue GFR, PyValue Pglucose, PyValue Tm) {
@@ -190,11 +177,8 @@ PyResult hp_glucose_titration_core(PyValue GFR, PyValue Pglucose, PyValue Tm) {
 }
 
 PyResult hp_glucose_titration(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"GFR", kMlPerMin}, {"Tm", kMlPerMin}}, kwargs));  // Tm in mg/min
-  PY_TRY(PyValue GFR, rt::getitem(d, "GFR"));
-  PY_TRY(PyValue Pglucose, rt::getitem(d, "Pglucose"));
-  PY_TRY(PyValue Tm, rt::getitem(d, "Tm"));
-  return hp_glucose_titration_core(GFR, Pglucose, Tm);
+  return call_core<hp_glucose_titration_core>({{"GFR", kMlPerMin}, {"Tm", kMlPerMin}}, kwargs,
+                                              {"GFR", "Pglucose", "Tm"});  // Tm in mg/min
 }
 
 PyResult hp_fractional_excretion(PyValue Ux, PyValue Px, PyValue Ucr, PyValue Pcr) {
@@ -269,12 +253,7 @@ PyResult hp_cockcroft_gault_core(PyValue age, PyValue weight, PyValue Scr, PyVal
 }
 
 PyResult hp_cockcroft_gault(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"weight", kSi}}, kwargs));
-  PY_TRY(PyValue age, rt::getitem(d, "age"));
-  PY_TRY(PyValue weight, rt::getitem(d, "weight"));
-  PY_TRY(PyValue Scr, rt::getitem(d, "Scr"));
-  PY_TRY(PyValue sex, rt::getitem(d, "sex"));
-  return hp_cockcroft_gault_core(age, weight, Scr, sex);
+  return call_core<hp_cockcroft_gault_core>({{"weight", kSi}}, kwargs, {"age", "weight", "Scr", "sex"});
 }
 
 PyResult hp_egfr_ckd_epi_2021(PyValue Scr, PyValue age, PyValue sex) {
@@ -340,12 +319,7 @@ PyResult hp_egfr_ckd_epi_2021_cys_core(PyValue Scr, PyValue Scys, PyValue age, P
 }
 
 PyResult hp_egfr_ckd_epi_2021_cys(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Scys", kMilli}}, kwargs));  // mg/L
-  PY_TRY(PyValue Scr, rt::getitem(d, "Scr"));
-  PY_TRY(PyValue Scys, rt::getitem(d, "Scys"));
-  PY_TRY(PyValue age, rt::getitem(d, "age"));
-  PY_TRY(PyValue sex, rt::getitem(d, "sex"));
-  return hp_egfr_ckd_epi_2021_cys_core(Scr, Scys, age, sex);
+  return call_core<hp_egfr_ckd_epi_2021_cys_core>({{"Scys", kMilli}}, kwargs, {"Scr", "Scys", "age", "sex"});  // mg/L
 }
 
 // ==== Body fluid compartments and osmolarity ===========================================
@@ -395,12 +369,8 @@ PyResult hp_watson_total_body_water_core(PyValue age, PyValue height, PyValue we
 }
 
 PyResult hp_watson_total_body_water(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"height", kCenti}, {"weight", kSi}}, kwargs));
-  PY_TRY(PyValue age, rt::getitem(d, "age"));
-  PY_TRY(PyValue height, rt::getitem(d, "height"));
-  PY_TRY(PyValue weight, rt::getitem(d, "weight"));
-  PY_TRY(PyValue sex, rt::getitem(d, "sex"));
-  return hp_watson_total_body_water_core(age, height, weight, sex);
+  return call_core<hp_watson_total_body_water_core>({{"height", kCenti}, {"weight", kSi}}, kwargs,
+                                                    {"age", "height", "weight", "sex"});
 }
 
 PyResult hp_fluid_shift_core(PyValue TBW, PyValue Posm, PyValue V_added, PyValue C_added, PyValue ICF_fraction) {

@@ -32,13 +32,8 @@ PyResult hp_alveolar_gas_equation_core(PyValue FiO2, PyValue Patm, PyValue PH2O,
 }
 
 PyResult hp_alveolar_gas_equation(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Patm", kMmHg}, {"PH2O", kMmHg}, {"PaCO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue FiO2, rt::getitem(d, "FiO2"));
-  PY_TRY(PyValue Patm, rt::getitem(d, "Patm"));
-  PY_TRY(PyValue PH2O, rt::getitem(d, "PH2O"));
-  PY_TRY(PyValue PaCO2, rt::getitem(d, "PaCO2"));
-  PY_TRY(PyValue RQ, rt::getitem(d, "RQ"));
-  return hp_alveolar_gas_equation_core(FiO2, Patm, PH2O, PaCO2, RQ);
+  return call_core<hp_alveolar_gas_equation_core>({{"Patm", kMmHg}, {"PH2O", kMmHg}, {"PaCO2", kMmHg}}, kwargs,
+                                                  {"FiO2", "Patm", "PH2O", "PaCO2", "RQ"});
 }
 
 // ---- Dispatch: one line per capability of this topic -------------------------------------

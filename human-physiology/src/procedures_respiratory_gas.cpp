@@ -33,14 +33,8 @@ PyResult hp_aa_gradient_core(PyValue FiO2, PyValue Patm, PyValue PH2O, PyValue P
 }
 
 PyResult hp_aa_gradient(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Patm", kMmHg}, {"PH2O", kMmHg}, {"PaCO2", kMmHg}, {"PaO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue FiO2, rt::getitem(d, "FiO2"));
-  PY_TRY(PyValue Patm, rt::getitem(d, "Patm"));
-  PY_TRY(PyValue PH2O, rt::getitem(d, "PH2O"));
-  PY_TRY(PyValue PaCO2, rt::getitem(d, "PaCO2"));
-  PY_TRY(PyValue PaO2, rt::getitem(d, "PaO2"));
-  PY_TRY(PyValue RQ, rt::getitem(d, "RQ"));
-  return hp_aa_gradient_core(FiO2, Patm, PH2O, PaCO2, PaO2, RQ);
+  return call_core<hp_aa_gradient_core>({{"Patm", kMmHg}, {"PH2O", kMmHg}, {"PaCO2", kMmHg}, {"PaO2", kMmHg}}, kwargs,
+                                        {"FiO2", "Patm", "PH2O", "PaCO2", "PaO2", "RQ"});
 }
 
 // ---- ATPS to BTPS and STPD -------------------------------------------------------------
@@ -78,12 +72,9 @@ PyResult hp_gas_volume_conversion_core(PyValue V, PyValue T, PyValue Patm, PyVal
 }
 
 PyResult hp_gas_volume_conversion(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"V", kMilli}, {"T", kCelsius}, {"Patm", kMmHg}, {"PH2O", kMmHg}}, kwargs));
-  PY_TRY(PyValue V, rt::getitem(d, "V"));
-  PY_TRY(PyValue T, rt::getitem(d, "T"));
-  PY_TRY(PyValue Patm, rt::getitem(d, "Patm"));
-  PY_TRY(PyValue PH2O, rt::getitem(d, "PH2O"));
-  return hp_gas_volume_conversion_core(V, T, Patm, PH2O);
+  return call_core<hp_gas_volume_conversion_core>(
+      {{"V", kMilli}, {"T", kCelsius}, {"Patm", kMmHg}, {"PH2O", kMmHg}},
+      kwargs, {"V", "T", "Patm", "PH2O"});
 }
 
 // ---- Standard troposphere ----------------------------------------------------------------
@@ -135,12 +126,8 @@ PyResult hp_fick_diffusion_core(PyValue D, PyValue A, PyValue dC, PyValue T) {
 }
 
 PyResult hp_fick_diffusion(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"D", kCm2}, {"A", kCm2}, {"dC", kSi}, {"T", kMicro}}, kwargs));
-  PY_TRY(PyValue D, rt::getitem(d, "D"));
-  PY_TRY(PyValue A, rt::getitem(d, "A"));
-  PY_TRY(PyValue dC, rt::getitem(d, "dC"));
-  PY_TRY(PyValue T, rt::getitem(d, "T"));
-  return hp_fick_diffusion_core(D, A, dC, T);
+  return call_core<hp_fick_diffusion_core>({{"D", kCm2}, {"A", kCm2}, {"dC", kSi}, {"T", kMicro}}, kwargs,
+                                           {"D", "A", "dC", "T"});
 }
 
 }  // namespace hp

@@ -24,11 +24,7 @@ PyResult hp_oxygen_content_core(PyValue Hb, PyValue SaO2, PyValue PaO2) {
 }
 
 PyResult hp_oxygen_content(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"PaO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue Hb, rt::getitem(d, "Hb"));
-  PY_TRY(PyValue SaO2, rt::getitem(d, "SaO2"));
-  PY_TRY(PyValue PaO2, rt::getitem(d, "PaO2"));
-  return hp_oxygen_content_core(Hb, SaO2, PaO2);
+  return call_core<hp_oxygen_content_core>({{"PaO2", kMmHg}}, kwargs, {"Hb", "SaO2", "PaO2"});
 }
 
 // ---- Oxygen delivery ---------------------------------------------------------------------
@@ -46,12 +42,7 @@ PyResult hp_oxygen_delivery_core(PyValue CO, PyValue Hb, PyValue SaO2, PyValue P
 }
 
 PyResult hp_oxygen_delivery(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"CO", kLPerMin}, {"PaO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue CO, rt::getitem(d, "CO"));
-  PY_TRY(PyValue Hb, rt::getitem(d, "Hb"));
-  PY_TRY(PyValue SaO2, rt::getitem(d, "SaO2"));
-  PY_TRY(PyValue PaO2, rt::getitem(d, "PaO2"));
-  return hp_oxygen_delivery_core(CO, Hb, SaO2, PaO2);
+  return call_core<hp_oxygen_delivery_core>({{"CO", kLPerMin}, {"PaO2", kMmHg}}, kwargs, {"CO", "Hb", "SaO2", "PaO2"});
 }
 
 // ---- Oxygen consumption (reverse Fick) -------------------------------------------------------
@@ -73,14 +64,8 @@ PyResult hp_oxygen_consumption_core(PyValue CO, PyValue Hb, PyValue SaO2, PyValu
 }
 
 PyResult hp_oxygen_consumption(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"CO", kLPerMin}, {"PaO2", kMmHg}, {"PvO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue CO, rt::getitem(d, "CO"));
-  PY_TRY(PyValue Hb, rt::getitem(d, "Hb"));
-  PY_TRY(PyValue SaO2, rt::getitem(d, "SaO2"));
-  PY_TRY(PyValue SvO2, rt::getitem(d, "SvO2"));
-  PY_TRY(PyValue PaO2, rt::getitem(d, "PaO2"));
-  PY_TRY(PyValue PvO2, rt::getitem(d, "PvO2"));
-  return hp_oxygen_consumption_core(CO, Hb, SaO2, SvO2, PaO2, PvO2);
+  return call_core<hp_oxygen_consumption_core>({{"CO", kLPerMin}, {"PaO2", kMmHg}, {"PvO2", kMmHg}}, kwargs,
+                                               {"CO", "Hb", "SaO2", "SvO2", "PaO2", "PvO2"});
 }
 
 // ---- Shunt equation --------------------------------------------------------------------------
@@ -117,11 +102,7 @@ PyResult hp_hill_saturation_core(PyValue PO2, PyValue P50, PyValue n) {
 }
 
 PyResult hp_hill_saturation(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"PO2", kMmHg}, {"P50", kMmHg}}, kwargs));
-  PY_TRY(PyValue PO2, rt::getitem(d, "PO2"));
-  PY_TRY(PyValue P50, rt::getitem(d, "P50"));
-  PY_TRY(PyValue n, rt::getitem(d, "n"));
-  return hp_hill_saturation_core(PO2, P50, n);
+  return call_core<hp_hill_saturation_core>({{"PO2", kMmHg}, {"P50", kMmHg}}, kwargs, {"PO2", "P50", "n"});
 }
 
 PyResult hp_hill_po2_core(PyValue SO2, PyValue P50, PyValue n) {
@@ -138,11 +119,7 @@ PyResult hp_hill_po2_core(PyValue SO2, PyValue P50, PyValue n) {
 }
 
 PyResult hp_hill_po2(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"P50", kMmHg}}, kwargs));
-  PY_TRY(PyValue SO2, rt::getitem(d, "SO2"));
-  PY_TRY(PyValue P50, rt::getitem(d, "P50"));
-  PY_TRY(PyValue n, rt::getitem(d, "n"));
-  return hp_hill_po2_core(SO2, P50, n);
+  return call_core<hp_hill_po2_core>({{"P50", kMmHg}}, kwargs, {"SO2", "P50", "n"});
 }
 
 // The Hill plot through two points: n is the slope of log(S/(1-S)) against
@@ -180,12 +157,7 @@ PyResult hp_hill_fit_core(PyValue P1, PyValue S1, PyValue P2, PyValue S2) {
 }
 
 PyResult hp_hill_fit(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"P1", kMmHg}, {"P2", kMmHg}}, kwargs));
-  PY_TRY(PyValue P1, rt::getitem(d, "P1"));
-  PY_TRY(PyValue S1, rt::getitem(d, "S1"));
-  PY_TRY(PyValue P2, rt::getitem(d, "P2"));
-  PY_TRY(PyValue S2, rt::getitem(d, "S2"));
-  return hp_hill_fit_core(P1, S1, P2, S2);
+  return call_core<hp_hill_fit_core>({{"P1", kMmHg}, {"P2", kMmHg}}, kwargs, {"P1", "S1", "P2", "S2"});
 }
 
 // ---- Severinghaus curve ------------------------------------------------------------------------
@@ -295,12 +267,8 @@ PyResult hp_virtual_po2_core(PyValue PO2, PyValue T, PyValue pH, PyValue PCO2) {
 }
 
 PyResult hp_virtual_po2(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"PO2", kMmHg}, {"T", kCelsius}, {"PCO2", kMmHg}}, kwargs));
-  PY_TRY(PyValue PO2, rt::getitem(d, "PO2"));
-  PY_TRY(PyValue T, rt::getitem(d, "T"));
-  PY_TRY(PyValue pH, rt::getitem(d, "pH"));
-  PY_TRY(PyValue PCO2, rt::getitem(d, "PCO2"));
-  return hp_virtual_po2_core(PO2, T, pH, PCO2);
+  return call_core<hp_virtual_po2_core>({{"PO2", kMmHg}, {"T", kCelsius}, {"PCO2", kMmHg}}, kwargs,
+                                        {"PO2", "T", "pH", "PCO2"});
 }
 
 }  // namespace hp

@@ -25,11 +25,7 @@ PyResult hp_minute_ventilation_core(PyValue VT, PyValue RR, PyValue VD) {
 }
 
 PyResult hp_minute_ventilation(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"VT", kMicro}, {"VD", kMicro}}, kwargs));
-  PY_TRY(PyValue VT, rt::getitem(d, "VT"));
-  PY_TRY(PyValue RR, rt::getitem(d, "RR"));
-  PY_TRY(PyValue VD, rt::getitem(d, "VD"));
-  return hp_minute_ventilation_core(VT, RR, VD);
+  return call_core<hp_minute_ventilation_core>({{"VT", kMicro}, {"VD", kMicro}}, kwargs, {"VT", "RR", "VD"});
 }
 
 // The alveolar ventilation equation: VA_FACTOR turns a CO2 output at STPD
@@ -62,11 +58,8 @@ PyResult hp_bohr_dead_space_core(PyValue PaCO2, PyValue PECO2, PyValue VT) {
 }
 
 PyResult hp_bohr_dead_space(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"PaCO2", kMmHg}, {"PECO2", kMmHg}, {"VT", kMicro}}, kwargs));
-  PY_TRY(PyValue PaCO2, rt::getitem(d, "PaCO2"));
-  PY_TRY(PyValue PECO2, rt::getitem(d, "PECO2"));
-  PY_TRY(PyValue VT, rt::getitem(d, "VT"));
-  return hp_bohr_dead_space_core(PaCO2, PECO2, VT);
+  return call_core<hp_bohr_dead_space_core>({{"PaCO2", kMmHg}, {"PECO2", kMmHg}, {"VT", kMicro}}, kwargs,
+                                            {"PaCO2", "PECO2", "VT"});
 }
 
 // ---- Time constant -------------------------------------------------------------------------------
@@ -136,12 +129,8 @@ PyResult hp_lung_capacities_core(PyValue TV, PyValue IRV, PyValue ERV, PyValue R
 }
 
 PyResult hp_lung_capacities(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"TV", kMicro}, {"IRV", kMicro}, {"ERV", kMicro}, {"RV", kMicro}}, kwargs));
-  PY_TRY(PyValue TV, rt::getitem(d, "TV"));
-  PY_TRY(PyValue IRV, rt::getitem(d, "IRV"));
-  PY_TRY(PyValue ERV, rt::getitem(d, "ERV"));
-  PY_TRY(PyValue RV, rt::getitem(d, "RV"));
-  return hp_lung_capacities_core(TV, IRV, ERV, RV);
+  return call_core<hp_lung_capacities_core>({{"TV", kMicro}, {"IRV", kMicro}, {"ERV", kMicro}, {"RV", kMicro}}, kwargs,
+                                            {"TV", "IRV", "ERV", "RV"});
 }
 
 // ---- FEV1/FVC ----------------------------------------------------------------------------------------
@@ -190,13 +179,8 @@ PyResult hp_respiratory_mechanics_core(PyValue VT, PyValue Ppeak, PyValue Pplat,
 }
 
 PyResult hp_respiratory_mechanics(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"VT", kMicro}, {"flow", kLPerMin}}, kwargs));
-  PY_TRY(PyValue VT, rt::getitem(d, "VT"));
-  PY_TRY(PyValue Ppeak, rt::getitem(d, "Ppeak"));
-  PY_TRY(PyValue Pplat, rt::getitem(d, "Pplat"));
-  PY_TRY(PyValue PEEP, rt::getitem(d, "PEEP"));
-  PY_TRY(PyValue flow, rt::getitem(d, "flow"));
-  return hp_respiratory_mechanics_core(VT, Ppeak, Pplat, PEEP, flow);
+  return call_core<hp_respiratory_mechanics_core>({{"VT", kMicro}, {"flow", kLPerMin}}, kwargs,
+                                                  {"VT", "Ppeak", "Pplat", "PEEP", "flow"});
 }
 
 }  // namespace hp

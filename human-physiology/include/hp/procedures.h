@@ -9,6 +9,7 @@
 // with the capability's declared input names in the pack's order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
@@ -222,6 +223,20 @@ PyResult positional_call(std::span<PyValue> args) {
 }
 
 }  // namespace detail
+
+// The usual kwargs adapter: the inputs converted by the unit table, then
+// d[name] for each name in order (a missing one fails with its Key error),
+// handed to Core, which takes one value per name.
+template <auto Core, std::size_t N>
+PyResult call_core(UnitTable table, const PyValue& kwargs, const std::string_view (&names)[N]) {
+  static_assert(detail::Arity<decltype(Core)>::value == N, "the core takes one value per name");
+  PY_TRY(PyValue d, apply_unit_table(table, kwargs));
+  std::array<PyValue, N> args;
+  for (std::size_t k = 0; k < N; ++k) {
+    PY_TRY(args[k], rt::getitem(d, names[k]));
+  }
+  return detail::call_spread<Core>(args, std::make_index_sequence<N>{});
+}
 
 }  // namespace hp
 

@@ -320,12 +320,8 @@ PyResult hp_laplace_wall_tension_core(PyValue P, PyValue r, PyValue shape, PyVal
 }
 
 PyResult hp_laplace_wall_tension(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"P", kMmHg}, {"r", kCenti}, {"h", kMilli}}, kwargs));
-  PY_TRY(PyValue P, rt::getitem(d, "P"));
-  PY_TRY(PyValue r, rt::getitem(d, "r"));
-  PY_TRY(PyValue shape, rt::getitem(d, "shape"));
-  PyValue h = rt::dict_get(d, "h", PyValue());
-  return hp_laplace_wall_tension_core(P, r, shape, h);
+  return call_core<hp_laplace_wall_tension_core>({{"P", kMmHg}, {"r", kCenti}, {"h", kMilli}}, kwargs,
+                                                 {"P", "r", "shape"}, {"h", PyValue()});
 }
 
 PyResult hp_moens_korteweg_core(PyValue E, PyValue h, PyValue D, PyValue rho) {
@@ -381,14 +377,9 @@ PyResult hp_starling_filtration_core(PyValue Pc, PyValue Pi, PyValue pic, PyValu
 }
 
 PyResult hp_starling_filtration(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Pc", kMmHg}, {"Pi", kMmHg}, {"pic", kMmHg}, {"pii", kMmHg}}, kwargs));
-  PY_TRY(PyValue Pc, rt::getitem(d, "Pc"));
-  PY_TRY(PyValue Pi, rt::getitem(d, "Pi"));
-  PY_TRY(PyValue pic, rt::getitem(d, "pic"));
-  PY_TRY(PyValue pii, rt::getitem(d, "pii"));
-  PY_TRY(PyValue Kf, rt::getitem(d, "Kf"));
-  PyValue sigma = rt::dict_get(d, "sigma", f(1.0));  // an ideal membrane when omitted
-  return hp_starling_filtration_core(Pc, Pi, pic, pii, Kf, sigma);
+  return call_core<hp_starling_filtration_core>(
+      {{"Pc", kMmHg}, {"Pi", kMmHg}, {"pic", kMmHg}, {"pii", kMmHg}},
+      kwargs, {"Pc", "Pi", "pic", "pii", "Kf"}, {"sigma", f(1.0)});  // an ideal membrane when omitted
 }
 
 // ---- Cardiac output and the Fick principle ----------------------------------------------
@@ -426,11 +417,7 @@ PyResult hp_cardiac_index_core(PyValue CO, PyValue BSA, PyValue HR) {
 }
 
 PyResult hp_cardiac_index(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"CO", kLPerMin}, {"BSA", kSi}}, kwargs));
-  PY_TRY(PyValue CO, rt::getitem(d, "CO"));
-  PY_TRY(PyValue BSA, rt::getitem(d, "BSA"));
-  PyValue HR = rt::dict_get(d, "HR", PyValue());
-  return hp_cardiac_index_core(CO, BSA, HR);
+  return call_core<hp_cardiac_index_core>({{"CO", kLPerMin}, {"BSA", kSi}}, kwargs, {"CO", "BSA"}, {"HR", PyValue()});
 }
 
 PyResult hp_fick_cardiac_output_core(PyValue VO2, PyValue CaO2, PyValue CvO2) {
@@ -553,11 +540,7 @@ PyResult hp_stroke_work_core(PyValue SV, PyValue MAP, PyValue HR) {
 }
 
 PyResult hp_stroke_work(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"SV", kMicro}, {"MAP", kMmHg}}, kwargs));
-  PY_TRY(PyValue SV, rt::getitem(d, "SV"));
-  PY_TRY(PyValue MAP, rt::getitem(d, "MAP"));
-  PyValue HR = rt::dict_get(d, "HR", PyValue());
-  return hp_stroke_work_core(SV, MAP, HR);
+  return call_core<hp_stroke_work_core>({{"SV", kMicro}, {"MAP", kMmHg}}, kwargs, {"SV", "MAP"}, {"HR", PyValue()});
 }
 
 PyResult hp_qt_correction(PyValue kwargs) {

@@ -268,13 +268,9 @@ PyResult hp_atwater_energy_core(PyValue carbohydrate, PyValue fat, PyValue prote
 }
 
 PyResult hp_atwater_energy(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table(
-                        {{"carbohydrate", kMilli}, {"fat", kMilli}, {"protein", kMilli}, {"alcohol", kMilli}}, kwargs));
-  PY_TRY(PyValue carbohydrate, rt::getitem(d, "carbohydrate"));
-  PY_TRY(PyValue fat, rt::getitem(d, "fat"));
-  PY_TRY(PyValue protein, rt::getitem(d, "protein"));
-  PyValue alcohol = rt::dict_get(d, "alcohol", f(0.0));
-  return hp_atwater_energy_core(carbohydrate, fat, protein, alcohol);
+  return call_core<hp_atwater_energy_core>(
+      {{"carbohydrate", kMilli}, {"fat", kMilli}, {"protein", kMilli}, {"alcohol", kMilli}},
+      kwargs, {"carbohydrate", "fat", "protein"}, {"alcohol", f(0.0)});
 }
 
 PyResult hp_heart_rate_reserve(PyValue age, PyValue HR_rest, PyValue intensity) {
@@ -320,11 +316,8 @@ PyResult hp_elimination_half_life_core(PyValue CL, PyValue Vd, PyValue t) {
 }
 
 PyResult hp_elimination_half_life(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"CL", kLPerHour}, {"Vd", kMilli}, {"t", kHour}}, kwargs));
-  PY_TRY(PyValue CL, rt::getitem(d, "CL"));
-  PY_TRY(PyValue Vd, rt::getitem(d, "Vd"));
-  PyValue t = rt::dict_get(d, "t");
-  return hp_elimination_half_life_core(CL, Vd, t);
+  return call_core<hp_elimination_half_life_core>({{"CL", kLPerHour}, {"Vd", kMilli}, {"t", kHour}}, kwargs,
+                                                  {"CL", "Vd"}, {"t", PyValue()});
 }
 
 // ---- Dispatch: one line per capability of this topic -------------------------------------

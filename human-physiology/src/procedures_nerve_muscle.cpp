@@ -72,12 +72,7 @@ PyResult hp_nernst_potential_core(PyValue z, PyValue Cout, PyValue Cin, PyValue 
 }
 
 PyResult hp_nernst_potential(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"T", kCelsius}}, kwargs));
-  PY_TRY(PyValue z, rt::getitem(d, "z"));
-  PY_TRY(PyValue Cout, rt::getitem(d, "Cout"));
-  PY_TRY(PyValue Cin, rt::getitem(d, "Cin"));
-  PyValue T = rt::dict_get(d, "T", f(37.0));
-  return hp_nernst_potential_core(z, Cout, Cin, T);
+  return call_core<hp_nernst_potential_core>({{"T", kCelsius}}, kwargs, {"z", "Cout", "Cin"}, {"T", f(37.0)});
 }
 
 PyResult hp_ghk_voltage_core(PyValue PK, PyValue PNa, PyValue PCl, PyValue K_o, PyValue K_i, PyValue Na_o,
@@ -111,18 +106,9 @@ PyResult hp_ghk_voltage_core(PyValue PK, PyValue PNa, PyValue PCl, PyValue K_o, 
 }
 
 PyResult hp_ghk_voltage(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"T", kCelsius}}, kwargs));
-  PY_TRY(PyValue PK, rt::getitem(d, "PK"));
-  PY_TRY(PyValue PNa, rt::getitem(d, "PNa"));
-  PY_TRY(PyValue PCl, rt::getitem(d, "PCl"));
-  PY_TRY(PyValue K_o, rt::getitem(d, "K_o"));
-  PY_TRY(PyValue K_i, rt::getitem(d, "K_i"));
-  PY_TRY(PyValue Na_o, rt::getitem(d, "Na_o"));
-  PY_TRY(PyValue Na_i, rt::getitem(d, "Na_i"));
-  PY_TRY(PyValue Cl_o, rt::getitem(d, "Cl_o"));
-  PY_TRY(PyValue Cl_i, rt::getitem(d, "Cl_i"));
-  PyValue T = rt::dict_get(d, "T", f(37.0));
-  return hp_ghk_voltage_core(PK, PNa, PCl, K_o, K_i, Na_o, Na_i, Cl_o, Cl_i, T);
+  return call_core<hp_ghk_voltage_core>(
+      {{"T", kCelsius}},
+      kwargs, {"PK", "PNa", "PCl", "K_o", "K_i", "Na_o", "Na_i", "Cl_o", "Cl_i"}, {"T", f(37.0)});
 }
 
 PyResult hp_chord_conductance_core(PyValue gK, PyValue gNa, PyValue gCl, PyValue EK, PyValue ENa, PyValue ECl) {
@@ -211,11 +197,8 @@ PyResult hp_membrane_time_constant_core(PyValue Rm, PyValue Cm, PyValue t) {
 }
 
 PyResult hp_membrane_time_constant(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Cm", kUfPerCm2}, {"t", kMilli}}, kwargs));
-  PY_TRY(PyValue Rm, rt::getitem(d, "Rm"));
-  PY_TRY(PyValue Cm, rt::getitem(d, "Cm"));
-  PyValue t = rt::dict_get(d, "t");
-  return hp_membrane_time_constant_core(Rm, Cm, t);
+  return call_core<hp_membrane_time_constant_core>({{"Cm", kUfPerCm2}, {"t", kMilli}}, kwargs,
+                                                   {"Rm", "Cm"}, {"t", PyValue()});
 }
 
 PyResult hp_length_constant_core(PyValue Rm, PyValue Ri, PyValue d, PyValue x) {
@@ -242,12 +225,8 @@ PyResult hp_length_constant_core(PyValue Rm, PyValue Ri, PyValue d, PyValue x) {
 }
 
 PyResult hp_length_constant(PyValue kwargs) {
-  PY_TRY(PyValue dict, apply_unit_table({{"d", kMicro}, {"x", kMilli}}, kwargs));
-  PY_TRY(PyValue Rm, rt::getitem(dict, "Rm"));
-  PY_TRY(PyValue Ri, rt::getitem(dict, "Ri"));
-  PY_TRY(PyValue d, rt::getitem(dict, "d"));
-  PyValue x = rt::dict_get(dict, "x");
-  return hp_length_constant_core(Rm, Ri, d, x);
+  return call_core<hp_length_constant_core>({{"d", kMicro}, {"x", kMilli}}, kwargs,
+                                            {"Rm", "Ri", "d"}, {"x", PyValue()});
 }
 
 PyResult hp_conduction_velocity_scaling_core(PyValue v1, PyValue d1, PyValue d2, PyValue fiber) {

@@ -71,13 +71,8 @@ PyResult hp_creatinine_clearance_timed_core(PyValue Ucr, PyValue Vurine, PyValue
 }
 
 PyResult hp_creatinine_clearance_timed(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Vurine", kMicro}, {"hours", kHour}, {"BSA", kSi}}, kwargs));
-  PY_TRY(PyValue Ucr, rt::getitem(d, "Ucr"));
-  PY_TRY(PyValue Vurine, rt::getitem(d, "Vurine"));
-  PY_TRY(PyValue hours, rt::getitem(d, "hours"));
-  PY_TRY(PyValue Pcr, rt::getitem(d, "Pcr"));
-  PyValue BSA = rt::dict_get(d, "BSA", f(1.73));
-  return hp_creatinine_clearance_timed_core(Ucr, Vurine, hours, Pcr, BSA);
+  return call_core<hp_creatinine_clearance_timed_core>({{"Vurine", kMicro}, {"hours", kHour}, {"BSA", kSi}}, kwargs,
+                                                       {"Ucr", "Vurine", "hours", "Pcr"}, {"BSA", f(1.73)});
 }
 
 PyResult hp_filtration_fraction(PyValue kwargs) {
@@ -113,13 +108,9 @@ PyResult hp_pah_renal_flow_core(PyValue U_PAH, PyValue V, PyValue P_PAH, PyValue
 }
 
 PyResult hp_pah_renal_flow(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"V", kMlPerMin}}, kwargs));
-  PY_TRY(PyValue U_PAH, rt::getitem(d, "U_PAH"));
-  PY_TRY(PyValue V, rt::getitem(d, "V"));
-  PY_TRY(PyValue P_PAH, rt::getitem(d, "P_PAH"));
-  PY_TRY(PyValue Hct, rt::getitem(d, "Hct"));
-  PyValue E = rt::dict_get(d, "E", f(1.0));  // complete extraction: the effective flow
-  return hp_pah_renal_flow_core(U_PAH, V, P_PAH, Hct, E);
+  return call_core<hp_pah_renal_flow_core>(
+      {{"V", kMlPerMin}},
+      kwargs, {"U_PAH", "V", "P_PAH", "Hct"}, {"E", f(1.0)});  // complete extraction: the effective flow
 }
 
 PyResult hp_free_water_clearance_core(PyValue V, PyValue Uosm, PyValue Posm) {
@@ -226,12 +217,8 @@ PyResult hp_plasma_osmolality_core(PyValue Na, PyValue glucose, PyValue BUN, PyV
 }
 
 PyResult hp_plasma_osmolality(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Na", kSi}}, kwargs));  // mol/m^3 is mmol/L
-  PY_TRY(PyValue Na, rt::getitem(d, "Na"));
-  PY_TRY(PyValue glucose, rt::getitem(d, "glucose"));
-  PY_TRY(PyValue BUN, rt::getitem(d, "BUN"));
-  PyValue measured = rt::dict_get(d, "measured");
-  return hp_plasma_osmolality_core(Na, glucose, BUN, measured);
+  return call_core<hp_plasma_osmolality_core>({{"Na", kSi}}, kwargs,
+                                              {"Na", "glucose", "BUN"}, {"measured", PyValue()});  // mol/m^3 is mmol/L
 }
 
 // ==== GFR estimation ====================================================================
@@ -447,12 +434,8 @@ PyResult hp_solution_osmolarity_core(PyValue conc, PyValue molar_mass, PyValue i
 }
 
 PyResult hp_solution_osmolarity(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"conc", kSi}, {"molar_mass", kMilli}}, kwargs));  // g/L, g/mol
-  PY_TRY(PyValue conc, rt::getitem(d, "conc"));
-  PY_TRY(PyValue molar_mass, rt::getitem(d, "molar_mass"));
-  PY_TRY(PyValue i, rt::getitem(d, "i"));
-  PyValue phi = rt::dict_get(d, "phi", f(1.0));
-  return hp_solution_osmolarity_core(conc, molar_mass, i, phi);
+  return call_core<hp_solution_osmolarity_core>({{"conc", kSi}, {"molar_mass", kMilli}}, kwargs,
+                                                {"conc", "molar_mass", "i"}, {"phi", f(1.0)});  // g/L, g/mol
 }
 
 PyResult hp_osmotic_pressure(PyValue kwargs) {
@@ -514,11 +497,8 @@ PyResult hp_gibbs_donnan_core(PyValue A, PyValue c, PyValue T) {
 }
 
 PyResult hp_gibbs_donnan(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"c", kSi}, {"T", kCelsius}}, kwargs));  // mmol/L, degC
-  PY_TRY(PyValue A, rt::getitem(d, "A"));
-  PY_TRY(PyValue c, rt::getitem(d, "c"));
-  PyValue T = rt::dict_get(d, "T", f(37.0));
-  return hp_gibbs_donnan_core(A, c, T);
+  return call_core<hp_gibbs_donnan_core>({{"c", kSi}, {"T", kCelsius}}, kwargs,
+                                         {"A", "c"}, {"T", f(37.0)});  // mmol/L, degC
 }
 
 // ---- Dispatch: one line per capability of this topic -------------------------------------

@@ -83,12 +83,8 @@ PyResult hp_anion_gap_core(PyValue Na, PyValue Cl, PyValue HCO3, PyValue albumin
 }
 
 PyResult hp_anion_gap(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"Na", kSi}, {"Cl", kSi}, {"HCO3", kSi}}, kwargs));
-  PY_TRY(PyValue Na, rt::getitem(d, "Na"));
-  PY_TRY(PyValue Cl, rt::getitem(d, "Cl"));
-  PY_TRY(PyValue HCO3, rt::getitem(d, "HCO3"));
-  PyValue albumin = rt::dict_get(d, "albumin", f(4.0));  // normal albumin
-  return hp_anion_gap_core(Na, Cl, HCO3, albumin);
+  return call_core<hp_anion_gap_core>({{"Na", kSi}, {"Cl", kSi}, {"HCO3", kSi}}, kwargs,
+                                      {"Na", "Cl", "HCO3"}, {"albumin", f(4.0)});  // normal albumin
 }
 
 }  // namespace hp

@@ -86,11 +86,7 @@ PyResult hp_respiratory_time_constant_core(PyValue R, PyValue C, PyValue t) {
 }
 
 PyResult hp_respiratory_time_constant(PyValue kwargs) {
-  PY_TRY(PyValue d, apply_unit_table({{"t", kSi}}, kwargs));
-  PY_TRY(PyValue R, rt::getitem(d, "R"));
-  PY_TRY(PyValue C, rt::getitem(d, "C"));
-  PyValue t = rt::dict_get(d, "t");
-  return hp_respiratory_time_constant_core(R, C, t);
+  return call_core<hp_respiratory_time_constant_core>({{"t", kSi}}, kwargs, {"R", "C"}, {"t", PyValue()});
 }
 
 // ---- Alveolar Laplace pressure ---------------------------------------------------------------------

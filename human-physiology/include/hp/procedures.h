@@ -224,18 +224,46 @@ PyResult positional_call(std::span<PyValue> args) {
 
 }  // namespace detail
 
+namespace detail {
+
+// d[name] for each name in order into the first values of args; a missing
+// name fails with its Key error.
+template <std::size_t N>
+PyStatus read_inputs(const PyValue& d, const std::string_view (&names)[N], std::span<PyValue> args) {
+  for (std::size_t k = 0; k < N; ++k) {
+    PY_TRY(args[k], rt::getitem(d, names[k]));
+  }
+  return qo::py_ok();
+}
+
+}  // namespace detail
+
+// An optional input of an adapter and the value it takes when absent.
+struct OptionalInput {
+  std::string_view name;
+  PyValue fallback;
+};
+
 // The usual kwargs adapter: the inputs converted by the unit table, then
-// d[name] for each name in order (a missing one fails with its Key error),
-// handed to Core, which takes one value per name.
+// d[name] for each name in order, handed to Core, which takes one value per
+// name (and one more for the optional input, d.get(name, fallback), last).
 template <auto Core, std::size_t N>
 PyResult call_core(UnitTable table, const PyValue& kwargs, const std::string_view (&names)[N]) {
   static_assert(detail::Arity<decltype(Core)>::value == N, "the core takes one value per name");
   PY_TRY(PyValue d, apply_unit_table(table, kwargs));
   std::array<PyValue, N> args;
-  for (std::size_t k = 0; k < N; ++k) {
-    PY_TRY(args[k], rt::getitem(d, names[k]));
-  }
+  PY_CHECK(detail::read_inputs(d, names, args));
   return detail::call_spread<Core>(args, std::make_index_sequence<N>{});
+}
+
+template <auto Core, std::size_t N>
+PyResult call_core(UnitTable table, const PyValue& kwargs, const std::string_view (&names)[N], OptionalInput last) {
+  static_assert(detail::Arity<decltype(Core)>::value == N + 1, "the core takes one value per name");
+  PY_TRY(PyValue d, apply_unit_table(table, kwargs));
+  std::array<PyValue, N + 1> args;
+  PY_CHECK(detail::read_inputs(d, names, args));
+  args[N] = rt::dict_get(d, last.name, std::move(last.fallback));
+  return detail::call_spread<Core>(args, std::make_index_sequence<N + 1>{});
 }
 
 }  // namespace hp

@@ -31,6 +31,15 @@ PyValue by_sex(bool female, double for_female, double for_male) { return f(femal
 // A negative exponent formed at run time from its stored positive literal.
 PyResult negated(double literal) { return rt::neg(f(literal)); }
 
+// eGFR x min(x, 1)^-exponent, or max(x, 1)^-exponent when take_max: the
+// bound, the negated exponent, the power, then the product.
+PyResult times_clamped_power(const PyValue& eGFR, const PyValue& x, bool take_max, double exponent) {
+  PY_TRY(PyValue bound, rt::min_max(x, f(1.0), take_max));
+  PY_TRY(PyValue negative, negated(exponent));
+  PY_TRY(PyValue factor, rt::pow(bound, negative));
+  return rt::mul(eGFR, factor);
+}
+
 }  // namespace
 
 // ==== Renal clearance and blood flow ==================================================
@@ -256,10 +265,7 @@ PyResult hp_egfr_ckd_epi_2021(PyValue Scr, PyValue age, PyValue sex) {
   PY_TRY(PyValue low, rt::min_max(r, f(1.0), false));
   PY_TRY(PyValue low_factor, rt::pow(low, alpha));
   PY_TRY(PyValue eGFR, rt::mul(f(142.0), low_factor));
-  PY_TRY(PyValue high, rt::min_max(r, f(1.0), true));
-  PY_TRY(PyValue high_exponent, negated(1.2));
-  PY_TRY(PyValue high_factor, rt::pow(high, high_exponent));
-  PY_TRY(eGFR, rt::mul(eGFR, high_factor));
+  PY_TRY(eGFR, times_clamped_power(eGFR, r, true, 1.2));
   PY_TRY(PyValue age_factor, rt::pow(f(0.9938), age));
   PY_TRY(eGFR, rt::mul(eGFR, age_factor));
   PY_TRY(eGFR, rt::mul(eGFR, by_sex(female, 1.012, 1.0)));
@@ -282,22 +288,9 @@ PyResult hp_egfr_ckd_epi_2021_cys_core(PyValue Scr, PyValue Scys, PyValue age, P
   PY_TRY(PyValue r_low, rt::min_max(r, f(1.0), false));
   PY_TRY(PyValue r_low_factor, rt::pow(r_low, alpha));
   PY_TRY(PyValue eGFR, rt::mul(f(135.0), r_low_factor));
-
-  PY_TRY(PyValue r_high, rt::min_max(r, f(1.0), true));
-  PY_TRY(PyValue r_high_exponent, negated(0.544));
-  PY_TRY(PyValue r_high_factor, rt::pow(r_high, r_high_exponent));
-  PY_TRY(eGFR, rt::mul(eGFR, r_high_factor));
-
-  PY_TRY(PyValue c_low, rt::min_max(c, f(1.0), false));
-  PY_TRY(PyValue c_low_exponent, negated(0.323));
-  PY_TRY(PyValue c_low_factor, rt::pow(c_low, c_low_exponent));
-  PY_TRY(eGFR, rt::mul(eGFR, c_low_factor));
-
-  PY_TRY(PyValue c_high, rt::min_max(c, f(1.0), true));
-  PY_TRY(PyValue c_high_exponent, negated(0.778));
-  PY_TRY(PyValue c_high_factor, rt::pow(c_high, c_high_exponent));
-  PY_TRY(eGFR, rt::mul(eGFR, c_high_factor));
-
+  PY_TRY(eGFR, times_clamped_power(eGFR, r, true, 0.544));
+  PY_TRY(eGFR, times_clamped_power(eGFR, c, false, 0.323));
+  PY_TRY(eGFR, times_clamped_power(eGFR, c, true, 0.778));
   PY_TRY(PyValue age_factor, rt::pow(f(0.9961), age));
   PY_TRY(eGFR, rt::mul(eGFR, age_factor));
   PY_TRY(eGFR, rt::mul(eGFR, by_sex(female, 0.963, 1.0)));

@@ -13,13 +13,6 @@ using rt::f;
 using rt::i;
 using rt::s;
 
-namespace {
-
-// The Tuple of two texts that a choice input is tested against.
-PyValue text_pair(std::string_view a, std::string_view b) { return qo::py_tuple_of({s(a), s(b)}); }
-
-}  // namespace
-
 // ---- Vascular resistance and flow ---------------------------------------------------------
 
 // Poiseuille resistance in Pa s/m^3 from eta in cP, L in cm and r in mm.
@@ -115,8 +108,7 @@ PyResult hp_vessels_series_parallel(PyValue R, PyValue arrangement) {
   R = qo::py_new_list(checked);
 
   for (const PyValue& x : checked) PY_CHECK(require(rt::lt(i(0), x), "every resistance must be positive"));
-  PY_TRY(bool known, rt::contains(text_pair("series", "parallel"), arrangement));
-  PY_CHECK(require(known, "arrangement must be series or parallel"));
+  PY_CHECK(require_one_of(arrangement, "series", "parallel", "arrangement must be series or parallel"));
 
   PyValue R_total;
   if (rt::equal(arrangement, s("series"))) {
@@ -299,8 +291,7 @@ PyResult hp_hydrostatic_pressure(PyValue kwargs) {
 PyResult hp_laplace_wall_tension_core(PyValue P, PyValue r, PyValue shape, PyValue h) {
   PY_TRY(P, check_positive(P, "P"));
   PY_TRY(r, check_positive(r, "r"));
-  PY_TRY(bool known, rt::contains(text_pair("cylinder", "sphere"), shape));
-  PY_CHECK(require(known, "shape must be cylinder or sphere"));
+  PY_CHECK(require_one_of(shape, "cylinder", "sphere", "shape must be cylinder or sphere"));
 
   PY_TRY(PyValue P_Pa, rt::mul(P, PA_PER_MMHG));
   PY_TRY(PyValue P_r, rt::mul(P_Pa, r));

@@ -142,8 +142,7 @@ PyResult hp_bmr_harris_benedict_core(PyValue weight, PyValue height, PyValue age
   PY_TRY(height, check_positive(height, "height"));
   PY_TRY(age, check_finite(age, "age"));
   PY_TRY(bool female, check_sex(sex));
-  PY_CHECK(require(rt::contains(qo::py_new_tuple({rt::s("original"), rt::s("revised")}), version),
-                   "version must be original (1919) or revised (1984)"));
+  PY_CHECK(require_one_of(version, "original", "revised", "version must be original (1919) or revised (1984)"));
   PY_CHECK(require(rt::le(i(18), age), "the equations are for adults"));
 
   struct Coefficients {

@@ -233,8 +233,7 @@ PyResult hp_conduction_velocity_scaling_core(PyValue v1, PyValue d1, PyValue d2,
   PY_TRY(v1, check_positive(v1, "v1"));
   PY_TRY(d1, check_positive(d1, "d1"));
   PY_TRY(d2, check_positive(d2, "d2"));
-  PY_CHECK(require(rt::contains(qo::py_new_tuple({rt::s("myelinated"), rt::s("unmyelinated")}), fiber),
-                   "fiber must be myelinated or unmyelinated"));
+  PY_CHECK(require_one_of(fiber, "myelinated", "unmyelinated", "fiber must be myelinated or unmyelinated"));
 
   // Velocity proportional to diameter (myelinated) or to its square root (unmyelinated).
   PY_TRY(PyValue ratio, rt::div(d2, d1));

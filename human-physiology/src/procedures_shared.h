@@ -22,6 +22,13 @@ inline PyRes<bool> between(const PyValue& lo, bool lo_inclusive, const PyValue& 
   return hi_inclusive ? rt::le(x, hi) : rt::lt(x, hi);
 }
 
+// A Value error with the message unless value is one of the two texts
+// (value in (a, b)).
+inline PyStatus require_one_of(const PyValue& value, std::string_view a, std::string_view b,
+                               std::string_view message) {
+  return require(rt::contains(qo::py_tuple_of({rt::s(a), rt::s(b)}), value), message);
+}
+
 // lo < x < hi, the second test only when the first holds.
 inline PyRes<bool> strictly_between(const PyValue& lo, const PyValue& x, const PyValue& hi) {
   return between(lo, false, x, hi, false);

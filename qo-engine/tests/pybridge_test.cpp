@@ -41,14 +41,6 @@ PyValue mpf(long man, long exp) {
   m->exp = exp;
   return py_new_mpf(m);
 }
-SymExpr sym_node(SymKind kind, std::vector<SymExpr> parts) {
-  auto* n = new SymNode();
-  n->parts = std::move(parts);
-  SymExpr e;
-  e.kind = kind;
-  e.node = Rc<SymNode>(n);
-  return e;
-}
 
 // A list that holds itself: [1, [...]].
 PyValue self_list() {

@@ -280,18 +280,6 @@ PyResult str_item(std::string_view s, const PyValue& index) {
   return py_new_str(s.substr(pos, end - pos));
 }
 
-// Bool, Int, BigInt, Float and mpf: the kinds that the float phase of sum takes.
-bool is_sum_number(const PyValue& v) {
-  switch (v.kind()) {
-    case PyKind::Bool:
-    case PyKind::Int:
-    case PyKind::BigInt:
-    case PyKind::Float:
-    case PyKind::Mpf: return true;
-    default: return false;
-  }
-}
-
 bool is_real_scalar(const PyValue& v) { return v.is_integer() || v.is_float(); }
 
 PyRes<bool> float_less(const PyValue& a, const PyValue& b, bool or_equal) {
@@ -525,8 +513,8 @@ PyResult py_sum(const PyValue& iterable, std::optional<PyValue> start) {
   }
   if (i == items.size()) return acc;
   // Compensated float phase (no work steps).
-  if (is_sum_number(acc) &&
-      std::all_of(items.begin() + static_cast<std::ptrdiff_t>(i), items.end(), is_sum_number)) {
+  if (acc.is_float_operand() && std::all_of(items.begin() + static_cast<std::ptrdiff_t>(i), items.end(),
+                                            [](const PyValue& v) { return v.is_float_operand(); })) {
     PY_TRY(double t, py_to_float(acc));
     double c = 0.0;
     for (; i < items.size(); ++i) {

@@ -26,23 +26,7 @@ bool is_container(const PyValue& v) {
 }
 
 // Children of a container: items, or keys and values of a Dict (2i, 2i + 1).
-std::size_t child_count(const PyValue& c) {
-  switch (c.kind()) {
-    case PyKind::List:
-    case PyKind::Set: {
-      auto& o = list_obj(c);
-      ReadAccess r(o.borrow);
-      return o.items.size();
-    }
-    case PyKind::Tuple: return tuple_obj(c).items.size();
-    case PyKind::Dict: {
-      auto& o = dict_obj(c);
-      ReadAccess r(o.borrow);
-      return 2 * o.items.size();
-    }
-    default: return 0;
-  }
-}
+std::size_t child_count(const PyValue& c) { return (c.is_dict() ? 2 : 1) * py_len_raw(c); }
 
 // The i-th child, or None when the container has shrunk meanwhile.
 PyValue child_at(const PyValue& c, std::size_t i) {

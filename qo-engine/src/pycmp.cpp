@@ -1,5 +1,6 @@
 // Equality, ordering, numeric conversions and iteration of runtime values.
 #include "qo/num.h"
+#include "qo/pybridge.h"
 #include "qo/py.h"
 #include "qo/pympf.h"
 #include "qo/pysym.h"
@@ -171,23 +172,10 @@ bool py_equal(const PyValue& a, const PyValue& b) {
   if (ka == PyKind::Tuple && kb == PyKind::Tuple) return seq_equal(tuple_obj(a).items, tuple_obj(b).items);
   // 4. Sets.
   if (ka == PyKind::Set && kb == PyKind::Set) {
-    auto& x = list_obj(a);
-    auto& y = list_obj(b);
-    ReadAccess rx(x.borrow);
-    ReadAccess ry(y.borrow);
-    if (x.items.size() != y.items.size()) return false;
+    if (py_len_raw(a) != py_len_raw(b)) return false;
     DepthGuard depth;
     if (!depth.ok) return false;
-    for (const auto& i : x.items) {
-      bool found = false;
-      for (const auto& j : y.items)
-        if (py_equal(i, j)) {
-          found = true;
-          break;
-        }
-      if (!found) return false;
-    }
-    return true;
+    return set_is_subset(a, b);
   }
   // 5. Polynomials.
   if (ka == PyKind::Poly && kb == PyKind::Poly) return poly_equal(poly_of(a), poly_of(b));

@@ -100,8 +100,6 @@ Nesting nesting_of(const PyValue& v, std::size_t limit) {
   return Nesting::Ok;
 }
 
-PyError comparison_depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
-
 // py_equal and py_compare walk both operands in step, so they end when one
 // side is a non-container or a well-founded, shallow container. `a` is
 // walked first: callers put the operand that is usually smaller there.
@@ -312,6 +310,8 @@ PyValue py_from_input(const TypedInput& input) {
 }
 
 PyRes<Json> py_to_json(const PyValue& value) { return JsonWriter().convert(value); }
+
+PyError comparison_depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 PyStatus py_check_nesting(const PyValue& value) {
   if (nesting_of(value, kMaxCompareDepth) != Nesting::Ok) return comparison_depth_error();

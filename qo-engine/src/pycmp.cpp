@@ -15,9 +15,9 @@ namespace qo {
 namespace {
 
 // Nesting depth of container comparisons on this thread: a container that
-// contains itself would otherwise recurse without end.
-constexpr int kMaxCompareDepth = 1000;
-thread_local int compare_depth = 0;
+// contains itself would otherwise recurse without end. The limit is the one
+// that the bridge's nesting check applies before a comparison.
+thread_local std::size_t compare_depth = 0;
 
 struct DepthGuard {
   bool ok;
@@ -26,8 +26,6 @@ struct DepthGuard {
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
-
-PyError depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 PyOrdering order_of(int c) { return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal; }
 
@@ -253,7 +251,7 @@ PyRes<PyOrdering> py_compare(const PyValue& a, const PyValue& b) {
       }
       if ((a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple())) {
         DepthGuard depth;
-        if (!depth.ok) return depth_error();
+        if (!depth.ok) return comparison_depth_error();
         PY_TRY(auto x, py_iter_list(a));
         PY_TRY(auto y, py_iter_list(b));
         std::size_t n = std::min(x.size(), y.size());

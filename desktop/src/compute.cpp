@@ -27,6 +27,17 @@ void member(std::string& out, std::string_view name) {
   out += ':';
 }
 
+// A JSON array of the items, each written by write_item.
+template <class Items, class WriteItem>
+void write_array(std::string& out, const Items& items, WriteItem write_item) {
+  out += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    write_item(items[i]);
+  }
+  out += ']';
+}
+
 }  // namespace
 
 std::string request_text(std::string_view key, const std::vector<RequestField>& inputs,
@@ -89,31 +100,25 @@ std::string answer_text(const qo::Answer& a) {
   }
   if (!a.si.empty()) {
     member(out, "si");
-    out += '[';
-    for (std::size_t i = 0; i < a.si.size(); ++i) {
-      if (i) out += ',';
+    write_array(out, a.si, [&out](const std::pair<std::string, double>& input) {
       out += '[';
-      write_string(out, a.si[i].first);
+      write_string(out, input.first);
       out += ',';
-      write_number(out, a.si[i].second);
+      write_number(out, input.second);
       out += ']';
-    }
-    out += ']';
+    });
   }
   if (!a.values.empty()) {
     member(out, "values");
-    out += '[';
-    for (std::size_t i = 0; i < a.values.size(); ++i) {
-      if (i) out += ',';
+    write_array(out, a.values, [&out](const qo::AnswerValue& value) {
       out += '[';
-      write_string(out, a.values[i].name);
+      write_string(out, value.name);
       out += ',';
-      qo::write_json(out, a.values[i].value);
+      qo::write_json(out, value.value);
       out += ',';
-      write_string(out, a.values[i].unit);
+      write_string(out, value.unit);
       out += ']';
-    }
-    out += ']';
+    });
   }
   if (a.target) {
     member(out, "target");
@@ -125,12 +130,7 @@ std::string answer_text(const qo::Answer& a) {
   }
   if (!a.assumptions.empty()) {
     member(out, "assumptions");
-    out += '[';
-    for (std::size_t i = 0; i < a.assumptions.size(); ++i) {
-      if (i) out += ',';
-      write_string(out, a.assumptions[i]);
-    }
-    out += ']';
+    write_array(out, a.assumptions, [&out](const std::string& assumption) { write_string(out, assumption); });
   }
   if (!a.name.empty()) {
     member(out, "name");

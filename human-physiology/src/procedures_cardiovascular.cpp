@@ -3,6 +3,7 @@
 // Every step is one runtime operation, in the order and grouping written, so
 // that the rounding, the work limit and the error kinds are the runtime's.
 #include "hp/procedures.h"
+#include "procedures_shared.h"
 #include "qo/pybridge.h"
 #include "qo/pymathfn.h"
 
@@ -13,11 +14,6 @@ using rt::i;
 using rt::s;
 
 namespace {
-
-// A result Dict from (key, value) pairs in order.
-PyValue result_dict(std::initializer_list<std::pair<std::string_view, PyValue>> items) {
-  return qo::py_dict_of(items);
-}
 
 // The Tuple of two texts that a choice input is tested against.
 PyValue text_pair(std::string_view a, std::string_view b) { return qo::py_tuple_of({s(a), s(b)}); }
@@ -490,15 +486,9 @@ PyResult hp_fick_cardiac_output(PyValue kwargs) {
 
 PyResult hp_fick_saturations_core(PyValue VO2, PyValue Hb, PyValue SaO2, PyValue SvO2, PyValue PaO2, PyValue PvO2) {
   PY_TRY(VO2, check_positive(VO2, "VO2"));
-  PY_TRY(Hb, check_positive(Hb, "Hb"));
-  PY_TRY(PaO2, check_nonnegative(PaO2, "PaO2"));
-  PY_TRY(PvO2, check_nonnegative(PvO2, "PvO2"));
-  PY_TRY(SaO2, check_fraction(SaO2, "SaO2", false, false));
-  PY_TRY(SvO2, check_fraction(SvO2, "SvO2", false, false));
-
-  PY_TRY(PyValue CaO2, oxygen_content_of(Hb, SaO2, PaO2));
-  PY_TRY(PyValue CvO2, oxygen_content_of(Hb, SvO2, PvO2));
-  PY_CHECK(require(rt::lt(CvO2, CaO2), "the venous oxygen content must be below the arterial"));
+  PY_TRY(OxygenContents contents, arteriovenous_contents_of(Hb, SaO2, SvO2, PaO2, PvO2));
+  const PyValue& CaO2 = contents.arterial;
+  const PyValue& CvO2 = contents.venous;
 
   PY_TRY(PyValue avDO2, rt::sub(CaO2, CvO2));
   PY_TRY(PyValue per_L, rt::mul(avDO2, f(10.0)));

@@ -1,10 +1,6 @@
 // Nerve and muscle procedures: membrane potentials, passive membrane properties, conduction, excitability, muscle mechanics.
-#include <initializer_list>
-#include <string_view>
-#include <utility>
-#include <vector>
-
 #include "hp/procedures.h"
+#include "procedures_shared.h"
 #include "qo/pybuiltins.h"
 
 namespace hp {
@@ -13,21 +9,6 @@ using rt::f;
 using rt::i;
 
 namespace {
-
-// A result Dict with text keys, in the given order.
-PyValue result_dict(std::initializer_list<std::pair<std::string_view, PyValue>> items) {
-  std::vector<qo::PyPair> pairs;
-  pairs.reserve(items.size());
-  for (const auto& [name, value] : items) pairs.emplace_back(rt::s(name), value);
-  return qo::py_new_dict(std::move(pairs));
-}
-
-// low < x < high, the second test only when the first holds.
-PyRes<bool> strictly_between(const PyValue& low, const PyValue& x, const PyValue& high) {
-  PY_TRY(bool above, rt::lt(low, x));
-  if (!above) return false;
-  return rt::lt(x, high);
-}
 
 // Hill's force at shortening velocity v: (F0 b - a v) / (v + b).
 PyResult hill_force(const PyValue& F0, const PyValue& a, const PyValue& b, const PyValue& v) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "hp/procedures.h"
+#include "procedures_shared.h"
 #include "qo/pybuiltins.h"
 
 namespace hp {
@@ -16,20 +17,6 @@ namespace hp {
 using rt::f;
 
 namespace {
-
-PyValue result_dict(std::initializer_list<std::pair<std::string_view, PyValue>> items) {
-  std::vector<qo::PyPair> pairs;
-  pairs.reserve(items.size());
-  for (const auto& [key, value] : items) pairs.emplace_back(rt::s(key), value);
-  return qo::py_new_dict(std::move(pairs));
-}
-
-// lo < x < hi (or <= where asked), the second test only when the first holds.
-PyRes<bool> between(const PyValue& lo, bool lo_inclusive, const PyValue& x, const PyValue& hi, bool hi_inclusive) {
-  PY_TRY(bool low, lo_inclusive ? rt::le(lo, x) : rt::lt(lo, x));
-  if (!low) return false;
-  return hi_inclusive ? rt::le(x, hi) : rt::lt(x, hi);
-}
 
 // The temperature window of the van 't Hoff and Donnan capabilities, in
 // degrees Celsius, both ends excluded.

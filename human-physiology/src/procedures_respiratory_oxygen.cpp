@@ -59,15 +59,9 @@ PyResult hp_oxygen_delivery(PyValue kwargs) {
 PyResult hp_oxygen_consumption_core(PyValue CO, PyValue Hb, PyValue SaO2, PyValue SvO2, PyValue PaO2,
                                     PyValue PvO2) {
   PY_TRY(CO, check_positive(CO, "CO"));
-  PY_TRY(Hb, check_positive(Hb, "Hb"));
-  PY_TRY(PaO2, check_nonnegative(PaO2, "PaO2"));
-  PY_TRY(PvO2, check_nonnegative(PvO2, "PvO2"));
-  PY_TRY(SaO2, check_fraction(SaO2, "SaO2", false, false));
-  PY_TRY(SvO2, check_fraction(SvO2, "SvO2", false, false));
-
-  PY_TRY(PyValue CaO2, oxygen_content_of(Hb, SaO2, PaO2));
-  PY_TRY(PyValue CvO2, oxygen_content_of(Hb, SvO2, PvO2));
-  PY_CHECK(require(rt::lt(CvO2, CaO2), "the venous oxygen content must be below the arterial"));
+  PY_TRY(OxygenContents contents, arteriovenous_contents_of(Hb, SaO2, SvO2, PaO2, PvO2));
+  const PyValue& CaO2 = contents.arterial;
+  const PyValue& CvO2 = contents.venous;
 
   PY_TRY(PyValue difference, rt::sub(CaO2, CvO2));
   PY_TRY(PyValue flow_difference, rt::mul(CO, difference));

@@ -153,4 +153,17 @@ PyResult oxygen_content_of(const PyValue& Hb, const PyValue& S, const PyValue& P
   return rt::add(bound, dissolved);
 }
 
+PyRes<OxygenContents> arteriovenous_contents_of(PyValue Hb, PyValue SaO2, PyValue SvO2, PyValue PaO2, PyValue PvO2) {
+  PY_TRY(Hb, check_positive(Hb, "Hb"));
+  PY_TRY(PaO2, check_nonnegative(PaO2, "PaO2"));
+  PY_TRY(PvO2, check_nonnegative(PvO2, "PvO2"));
+  PY_TRY(SaO2, check_fraction(SaO2, "SaO2", false, false));
+  PY_TRY(SvO2, check_fraction(SvO2, "SvO2", false, false));
+
+  PY_TRY(PyValue CaO2, oxygen_content_of(Hb, SaO2, PaO2));
+  PY_TRY(PyValue CvO2, oxygen_content_of(Hb, SvO2, PvO2));
+  PY_CHECK(require(rt::lt(CvO2, CaO2), "the venous oxygen content must be below the arterial"));
+  return OxygenContents{std::move(CaO2), std::move(CvO2)};
+}
+
 }  // namespace hp

@@ -6,13 +6,13 @@
 #include <string>
 #include <variant>
 
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 #include "hp/data.h"
 #include "qo/json.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const std::set<std::string>& cardiovascular_keys() {
   static const std::set<std::string> keys = {
@@ -28,45 +28,13 @@ const std::set<std::string>& cardiovascular_keys() {
   return keys;
 }
 
-qo::RequestInputs request_of(const qo::Json& inputs) {
-  qo::RequestInputs request;
-  for (const auto& [name, value] : inputs.members()) request.emplace_back(name, qo::json_to_input_value(value));
-  return request;
-}
-
-std::string text_of(const qo::Json& obj, std::string_view key) {
-  const qo::Json* v = obj.get(key);
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
-}
-
 TEST(CardiovascularForms, EverySolvedQuestionAndEachCheckCopyIsSolved) {
-  const qo::Pack& pack = hp::model_pack();
-  std::set<std::string> covered;
-  int questions = 0, copies = 0;
-  for (const qo::Json& form : pack.forms) {
-    const std::string key = text_of(form, "key");
-    if (!cardiovascular_keys().contains(key) || text_of(form, "outcome") != "SOLVED") continue;
-    covered.insert(key);
-    ++questions;
-    const std::string q = text_of(form, "q");
-    const qo::Json* inputs = form.get("inputs");
-    ASSERT_NE(inputs, nullptr) << q;
-    const qo::Answer a = qo::compute_capability(pack, key, request_of(*inputs));
-    EXPECT_EQ(a.outcome, "SOLVED") << q << ": " << a.message;
-
-    const qo::Json* checks = form.get("checks");
-    ASSERT_NE(checks, nullptr) << q;
-    for (const qo::Json& check : checks->items()) {
-      ++copies;
-      const qo::Json* copy_inputs = check.get("inputs");
-      ASSERT_NE(copy_inputs, nullptr) << text_of(check, "q");
-      const qo::Answer c = qo::compute_capability(pack, key, request_of(*copy_inputs));
-      EXPECT_EQ(c.outcome, "SOLVED") << text_of(check, "q") << ": " << c.message;
-    }
-  }
-  EXPECT_EQ(covered.size(), cardiovascular_keys().size());
+  QuestionTally tally;
+  expect_documented_questions_solved(cardiovascular_keys(), &tally);
+  int questions = 0;
+  for (const auto& [key, n] : tally.questions) questions += n;
   EXPECT_GE(questions, 2 * 26 - 1);  // two templates each, one for the saturation form of Fick
-  EXPECT_GT(copies, questions);
+  EXPECT_GT(tally.copies, questions);
 }
 
 TEST(CardiovascularForms, EveryWorkedExampleIsSolvedWithItsPrimaryOutput) {

@@ -1,9 +1,9 @@
 // Cardiac output and index, the two Fick forms and Qp/Qs.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_cardiac_output", "example", {{"HR", "72"}, {"SV", "7e-05"}}, {{"CO", 5.04, 5.04}, {"CO_mL", 5040.0, 5040.0}}},
@@ -38,13 +38,7 @@ const RefusedCase kRefused[] = {
     {"hp_qp_qs", {{"SaO2", "0.95"}, {"SvO2", "0.65"}, {"SpvO2", "1.2"}, {"SpaO2", "0.8"}}, "SpvO2 must be a fraction between 0 and 1"},
 };
 
-class OutputSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(OutputSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, OutputSolved, testing::ValuesIn(kSolved));
-
-class OutputRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(OutputRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, OutputRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Cardiovascular, Output);
 
 TEST(CardiacIndex, WithoutHeartRateOnlyTheIndexIsGiven) {
   auto r = call("hp_cardiac_index", {arg("CO", num(8.4e-05)), arg("BSA", num(1.8))});

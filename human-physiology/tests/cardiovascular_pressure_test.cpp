@@ -1,10 +1,10 @@
 // Mean arterial and hydrostatic pressure, Laplace wall tension, pulse wave
 // velocity, compliance and Starling filtration.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_mean_arterial_pressure", "example", {{"SBP", "15998.6864898"}, {"DBP", "10665.7909932"}}, {{"MAP", 93.3333333333, 93.3333}, {"PP", 40.0, 40.0}}},
@@ -38,13 +38,7 @@ const RefusedCase kRefused[] = {
      "pic must be zero or positive"},
 };
 
-class PressureSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(PressureSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, PressureSolved, testing::ValuesIn(kSolved));
-
-class PressureRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(PressureRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, PressureRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Cardiovascular, Pressure);
 
 TEST(Laplace, SphereCarriesHalfTheTensionAndStressNeedsTheWall) {
   auto cylinder = call("hp_laplace_wall_tension", {arg("P", num(13332.2387415)), arg("r", num(0.015)), arg("shape", text("cylinder"))});

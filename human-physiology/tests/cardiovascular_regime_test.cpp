@@ -1,9 +1,9 @@
 // Blood velocity, Bernoulli pressure drop, Reynolds and Womersley numbers.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_blood_velocity_area", "example", {{"Q", "8.333333333333334e-05"}, {"A", "0.0004"}}, {{"v", 20.8333333333, 20.8333}}},
@@ -29,13 +29,7 @@ const RefusedCase kRefused[] = {
     {"hp_womersley_number", {{"r", "12.5 mm"}, {"HR", "72"}, {"rho", "-1 kg/m^3"}, {"eta", "3.5"}}, "rho must be positive"},
 };
 
-class RegimeSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(RegimeSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, RegimeSolved, testing::ValuesIn(kSolved));
-
-class RegimeRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(RegimeRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, RegimeRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Cardiovascular, Regime);
 
 TEST(Bernoulli, ZeroUpstreamVelocityGivesTheWholeJetTerm) {
   auto r = call("hp_bernoulli_pressure_drop", {arg("v1", num(0.0)), arg("v2", num(3.0)), arg("rho", num(1000.0))});

@@ -1,10 +1,10 @@
 // Vascular resistance and flow: Poiseuille flow and resistance, radius change,
 // beds in series or parallel, systemic and pulmonary vascular resistance.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_poiseuille_flow", "example", {{"dP", "1333.22387415"}, {"eta", "3.5"}, {"L", "0.1"}, {"r", "0.002"}}, {{"Q", 23.9339790207, 23.934}, {"Q_mL_min", 1436.03874124, 1436.04}, {"v_mean", 190.46055345, 190.461}, {"tau_wall", 13.3322387415, 13.3322}}},
@@ -41,13 +41,7 @@ const RefusedCase kRefused[] = {
     {"hp_pulmonary_vascular_resistance", {{"mPAP", "15 mmHg"}, {"PCWP", "-2 mmHg"}, {"CO", "5 L/min"}}, "PCWP must be zero or positive"},
 };
 
-class ResistanceSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(ResistanceSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, ResistanceSolved, testing::ValuesIn(kSolved));
-
-class ResistanceRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(ResistanceRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, ResistanceRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Cardiovascular, Resistance);
 
 // Called directly, with the inputs that the engine's vector and choice checks
 // never let through; the first failing rule decides the message.

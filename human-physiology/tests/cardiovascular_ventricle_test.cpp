@@ -1,10 +1,10 @@
 // Stroke volume and ejection fraction, Teichholz volumes, stroke work, QT
 // correction and the QRS axis.
-#include "cardiovascular_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cardio_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_stroke_volume_ef", "example", {{"EDV", "0.00011999999999999999"}, {"ESV", "4.9999999999999996e-05"}}, {{"SV", 70.0, 70.0}, {"EF", 0.583333333333, 0.583333}, {"EF_percent", 58.3333333333, 58.3333}}},
@@ -36,13 +36,7 @@ const RefusedCase kRefused[] = {
     {"hp_qrs_axis", {{"lead_I", "-0"}, {"aVF", "0"}}, "at least one net deflection must be nonzero"},
 };
 
-class VentricleSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(VentricleSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, VentricleSolved, testing::ValuesIn(kSolved));
-
-class VentricleRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(VentricleRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Cardiovascular, VentricleRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Cardiovascular, Ventricle);
 
 TEST(StrokeVolume, ZeroEndSystolicVolumeEjectsEverything) {
   auto r = call("hp_stroke_volume_ef", {arg("EDV", num(0.00012)), arg("ESV", num(0.0))});

@@ -2,11 +2,11 @@
 // Mifflin-St Jeor.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_bmr_harris_benedict", "example", {{"weight", "70"}, {"height", "1.75"}, {"age", "30"}, {"sex", "male"}, {"version", "original"}}, {{"BMR", 1702.0125, 1702.01}, {"BMR_kJ", 7121.2203, 7121.22}}},
@@ -46,13 +46,7 @@ const RefusedCase kRefused[] = {
      "height must be positive"},
 };
 
-class MetabolicRateSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(MetabolicRateSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(MetabolicRate, MetabolicRateSolved, testing::ValuesIn(kSolved));
-
-class MetabolicRateRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(MetabolicRateRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(MetabolicRate, MetabolicRateRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(MetabolicRate, MetabolicRate);
 
 TEST(MetabolicRateDirect, FirstFailingCheckDecidesTheMessage) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

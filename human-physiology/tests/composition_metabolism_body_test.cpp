@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 // The worked examples (SI values, no unit), the documented questions and the
 // boundaries the procedures accept.
@@ -73,13 +73,7 @@ const RefusedCase kRefused[] = {
      "GI must be zero or positive"},
 };
 
-class BodyCompositionSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(BodyCompositionSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(BodyComposition, BodyCompositionSolved, testing::ValuesIn(kSolved));
-
-class BodyCompositionRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(BodyCompositionRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(BodyComposition, BodyCompositionRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(BodyComposition, BodyComposition);
 
 // Values that the engine's own checks never let through, handed to the adapters
 // directly; the first failing check decides the message.

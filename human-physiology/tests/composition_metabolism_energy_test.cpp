@@ -2,11 +2,11 @@
 // equation, Atwater factors, heart-rate reserve, first-order elimination.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_met_energy", "example", {{"MET", "8"}, {"weight", "70"}, {"duration", "1800"}}, {{"VO2", 1960.0, 1960.0}, {"kcal_per_min", 9.8, 9.8}, {"kcal", 294.0, 294.0}}},
@@ -61,13 +61,7 @@ const RefusedCase kRefused[] = {
     {"hp_elimination_half_life", {{"CL", "0 L/h"}, {"Vd", "50 L"}, {"t", "-1 h"}}, "CL must be positive"},
 };
 
-class EnergySolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(EnergySolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Energy, EnergySolved, testing::ValuesIn(kSolved));
-
-class EnergyRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(EnergyRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Energy, EnergyRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Energy, Energy);
 
 // The heart-rate reserve takes its three values positionally, in the pack's order.
 TEST(EnergyDirect, HeartRateReserveTakesAgeRestAndIntensityInOrder) {

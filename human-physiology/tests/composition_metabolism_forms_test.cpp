@@ -1,11 +1,11 @@
 // Every documented question of the body-composition, metabolism and
 // nerve-muscle capabilities that should be solved is solved from its form's
 // inputs, and so is each of its check copies.
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 TEST(CompositionMetabolismForms, EverySolvedQuestionAndEachCheckCopyIsSolved) {
   expect_documented_questions_solved({"hp_bmi", "hp_body_surface_area", "hp_lean_body_mass_boer",

@@ -14,6 +14,7 @@
 #include "hp/data.h"
 #include "hp/lib.h"
 #include "hp/procedures.h"
+#include "procedure_test_support.h"
 #include "qo/engine.h"
 #include "qo/json.h"
 
@@ -27,6 +28,7 @@ using hp::ProcedureResult;
 using qo::PyResult;
 using qo::PyValue;
 using qo::TypedInput;
+using procedure_test::values_text;
 
 const double kInf = std::numeric_limits<double>::infinity();
 
@@ -275,11 +277,7 @@ TEST(Check, AgreeingRunsGiveZeroAndKeepTheFirstRunsOutputs) {
   EXPECT_EQ(debug.lines(), "");
   const ProcedureResult& r = solved(o);
   EXPECT_EQ(r.residual, 0.0);
-  ASSERT_EQ(r.outputs.size(), 2u);
-  EXPECT_EQ(r.outputs[0].name, "a");
-  EXPECT_EQ(qo::to_json_text(r.outputs[0].value), "4.0");
-  EXPECT_EQ(r.outputs[1].name, "b");
-  EXPECT_EQ(qo::to_json_text(r.outputs[1].value), "\"x\"");
+  EXPECT_EQ(values_text(r.outputs), "a=4.0 b=\"x\" ");
   EXPECT_EQ(g_second_runs, 1);
 }
 
@@ -465,23 +463,11 @@ qo::RequestInputs request(std::initializer_list<std::pair<const char*, const cha
   return out;
 }
 
-std::string values_text(const qo::Answer& a) {
-  std::string out;
-  for (const qo::AnswerValue& v : a.values) out += v.name + "=" + qo::to_json_text(v.value) + " ";
-  return out;
-}
-
 TEST(AlveolarGas, WorkedExampleThroughTheDispatcher) {
   ProcedureOutcome o = hp::run_procedure("hp_alveolar_gas_equation", alveolar_example());
   const ProcedureResult& r = solved(o);
   EXPECT_EQ(r.residual, 0.0);
-  ASSERT_EQ(r.outputs.size(), 3u);
-  EXPECT_EQ(r.outputs[0].name, "PiO2");
-  EXPECT_EQ(qo::to_json_text(r.outputs[0].value), "149.73");
-  EXPECT_EQ(r.outputs[1].name, "PAO2");
-  EXPECT_EQ(qo::to_json_text(r.outputs[1].value), "99.73");
-  EXPECT_EQ(r.outputs[2].name, "PAO2_full");
-  EXPECT_EQ(qo::to_json_text(r.outputs[2].value), "101.83");
+  EXPECT_EQ(values_text(r.outputs), "PiO2=149.73 PAO2=99.73 PAO2_full=101.83 ");
 
   // An input the capability does not declare changes nothing.
   InputMap extra = alveolar_example();

@@ -2,11 +2,11 @@
 // length constants, conduction-velocity scaling, nerve conduction velocity.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_membrane_charge", "example", {{"Cm", "0.009999999999999998"}, {"dV", "0.1"}, {"area", "1e-09"}}, {{"Q_pC", 1.0, 1.0}, {"ions", 6241509.07446, 6241510.0}}},
@@ -66,13 +66,7 @@ const RefusedCase kRefused[] = {
      "latency_distal must be zero or positive"},
 };
 
-class ConductionSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(ConductionSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Conduction, ConductionSolved, testing::ValuesIn(kSolved));
-
-class ConductionRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(ConductionRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Conduction, ConductionRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Conduction, Conduction);
 
 TEST(ConductionDirect, FiberMustBeOneOfTheTwoTypesAfterTheNumericChecks) {
   auto scaling = [](double d1, qo::PyValue fiber) {

@@ -1,10 +1,10 @@
 // Every documented question of the nerve-muscle capabilities that should be
 // solved is solved from its form's inputs, and so is each of its check copies.
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 TEST(NerveMuscleForms, EverySolvedQuestionAndEachCheckCopyIsSolved) {
   expect_documented_questions_solved({"hp_nernst_potential", "hp_ghk_voltage", "hp_chord_conductance",

@@ -2,11 +2,11 @@
 // force-velocity relation and the maximal power of a muscle.
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_strength_duration", "example", {{"rheobase", "1"}, {"chronaxie", "0.0005"}, {"t", "0.0005"}}, {{"I_lapicque", 2.0, 2.0}, {"I_weiss", 2.0, 2.0}}},
@@ -38,13 +38,7 @@ const RefusedCase kRefused[] = {
     {"hp_muscle_max_power", {{"F0", "100 N"}, {"a", "25 N"}, {"b", "-0.3 m/s"}}, "b must be positive"},
 };
 
-class MechanicsSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(MechanicsSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Mechanics, MechanicsSolved, testing::ValuesIn(kSolved));
-
-class MechanicsRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(MechanicsRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Mechanics, MechanicsRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Mechanics, Mechanics);
 
 // Below the chronaxie the exponential law asks for more current than the
 // linear one, above it less; both approach the rheobase for long pulses.

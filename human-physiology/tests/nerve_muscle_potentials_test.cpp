@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "composition_metabolism_support.h"
+#include "procedure_test_support.h"
 
 namespace {
 
-using namespace cmnm_test;
+using namespace procedure_test;
 
 const SolvedCase kSolved[] = {
     {"hp_nernst_potential", "example", {{"z", "1"}, {"Cout", "4"}, {"Cin", "140"}}, {{"E", -95.0225756641, -95.0226}, {"RT_F", 26.7266591121, 26.7267}}},
@@ -71,13 +71,7 @@ const RefusedCase kRefused[] = {
     {"hp_ionic_current", {{"g", "-1 nS"}, {"Vm", "-70 mV"}, {"E", "-95 mV"}}, "g must be zero or positive"},
 };
 
-class PotentialsSolved : public testing::TestWithParam<SolvedCase> {};
-TEST_P(PotentialsSolved, MatchesTheRecomputedAndPublishedFigures) { expect_solved(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Potentials, PotentialsSolved, testing::ValuesIn(kSolved));
-
-class PotentialsRefused : public testing::TestWithParam<RefusedCase> {};
-TEST_P(PotentialsRefused, AnswersInvalidInputWithTheProcedureMessage) { expect_refused(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Potentials, PotentialsRefused, testing::ValuesIn(kRefused));
+HP_SOLVED_AND_REFUSED_SUITES(Potentials, Potentials);
 
 TEST(PotentialsDirect, FirstFailingCheckDecidesTheMessage) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

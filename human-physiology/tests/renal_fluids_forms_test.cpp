@@ -1,8 +1,9 @@
 // Every SOLVED documented question of the renal and body-fluid capabilities,
 // computed from its form's inputs, is SOLVED, and so is each of its check
 // copies (the question with one input changed).
-#include <map>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "renal_fluids_support.h"
 
@@ -19,41 +20,12 @@ const std::set<std::string> kCapabilities = {
     "hp_solution_osmolarity",     "hp_osmotic_pressure",           "hp_gibbs_donnan",
 };
 
-qo::RequestInputs inputs_of(const qo::Json& form) {
-  qo::RequestInputs out;
-  if (const qo::Json* inputs = form.get("inputs"))
-    for (const qo::JsonMember& m : inputs->members()) out.emplace_back(m.first, qo::json_to_input_value(m.second));
-  return out;
-}
-
-std::string text_of(const qo::Json& form, std::string_view key) {
-  const qo::Json* v = form.get(key);
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
-}
-
 TEST(RenalFluidsForms, EverySolvedQuestionAndItsChecksAreSolved) {
-  const qo::Pack& pack = hp::model_pack();
-  std::map<std::string, int> solved_forms;
-  int copies = 0;
-  for (const qo::Json& form : pack.forms) {
-    const std::string key = text_of(form, "key");
-    if (kCapabilities.count(key) == 0 || text_of(form, "outcome") != "SOLVED") continue;
-    ++solved_forms[key];
-    qo::Answer a = qo::compute_capability(pack, key, inputs_of(form));
-    EXPECT_EQ(a.outcome, "SOLVED") << text_of(form, "q") << ": " << a.message;
-    EXPECT_FALSE(a.values.empty()) << text_of(form, "q");
-    const qo::Json* checks = form.get("checks");
-    if (checks == nullptr) continue;
-    for (const qo::Json& check : checks->items()) {
-      ++copies;
-      qo::Answer b = qo::compute_capability(pack, key, inputs_of(check));
-      EXPECT_EQ(b.outcome, "SOLVED") << text_of(check, "q") << ": " << b.message;
-    }
-  }
+  QuestionTally tally;
+  expect_documented_questions_solved(kCapabilities, &tally);
   // Each capability documents at least its two templates, with check copies.
-  EXPECT_EQ(solved_forms.size(), kCapabilities.size());
-  for (const auto& [key, n] : solved_forms) EXPECT_GE(n, 2) << key;
-  EXPECT_GT(copies, 0);
+  for (const auto& [key, n] : tally.questions) EXPECT_GE(n, 2) << key;
+  EXPECT_GT(tally.copies, 0);
 }
 
 // Each capability is a native procedure of the pack with a dispatch entry.

@@ -16,11 +16,19 @@
 #include "hp/lib.h"
 #include "hp/procedures.h"
 #include "qo/engine.h"
+#include "procedure_test_support.h"
 #include "qo/json.h"
 
 namespace renal_fluids_test {
 
-inline constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+using procedure_test::expect_documented_questions_solved;
+using procedure_test::expect_invalid_answer;
+using procedure_test::number_of;
+using procedure_test::Output;
+using procedure_test::QuestionTally;
+using procedure_test::values_text;
+
+inline constexpr double kNoFigure = procedure_test::kNotQuoted;
 
 // A request's inputs from a JSON object text such as {"U": 30, "V": "1 mL/min"}.
 inline qo::RequestInputs request_of(std::string_view json_object) {
@@ -39,28 +47,16 @@ inline qo::Answer compute(std::string_view key, std::string_view json_object) {
   return qo::compute_capability(hp::model_pack(), key, request_of(json_object));
 }
 
-// One output: its exact value after rounding to twelve significant digits
-// (recomputed independently, in the formulas' order of operations), and the
-// published figure to about six digits, or kNoFigure.
-struct Output {
-  const char* name;
-  double exact;
-  double figure = kNoFigure;
-};
-
 struct SolvedCase {
   const char* key;
   const char* inputs;
   std::vector<Output> outputs;
 };
 
-inline double number_of(const qo::Json& v) {
-  if (!v.is_number()) return kNoFigure;
-  return std::strtod(v.number_text().c_str(), nullptr);
-}
-
 // SOLVED with exactly these outputs, in this order, each equal to its exact
-// value and within six significant digits of its figure.
+// value (rounded to twelve significant digits, recomputed independently in the
+// formulas' order of operations) and within six significant digits of its
+// published figure.
 inline void expect_solved(const SolvedCase& c) {
   SCOPED_TRACE(std::string(c.key) + " " + c.inputs);
   qo::Answer a = compute(c.key, c.inputs);
@@ -71,9 +67,9 @@ inline void expect_solved(const SolvedCase& c) {
     EXPECT_EQ(a.values[i].name, want.name);
     const double got = number_of(a.values[i].value);
     EXPECT_EQ(got, want.exact) << want.name;
-    if (!std::isnan(want.figure)) {
-      const double tolerance = want.figure == 0.0 ? 1e-12 : 5e-6 * std::fabs(want.figure);
-      EXPECT_NEAR(got, want.figure, tolerance) << want.name;
+    if (!std::isnan(want.published)) {
+      const double tolerance = want.published == 0.0 ? 1e-12 : 5e-6 * std::fabs(want.published);
+      EXPECT_NEAR(got, want.published, tolerance) << want.name;
     }
   }
 }
@@ -84,22 +80,10 @@ struct InvalidCase {
   const char* message;  // the procedure's own text, without the capability name
 };
 
-// INVALID_INPUT with "{capability name}: {message}.".
+// INVALID_INPUT with "{capability name}: {message}." and no values.
 inline void expect_invalid(const InvalidCase& c) {
   SCOPED_TRACE(std::string(c.key) + " " + c.inputs);
-  const qo::PackProcedure* proc = qo::find_procedure(hp::model_pack().procedures, c.key);
-  ASSERT_NE(proc, nullptr);
-  qo::Answer a = compute(c.key, c.inputs);
-  EXPECT_EQ(a.outcome, "INVALID_INPUT");
-  EXPECT_EQ(a.message, proc->name + ": " + c.message + ".");
-  EXPECT_TRUE(a.values.empty());
-}
-
-// The outputs of an answer as "name=value " pairs, for comparing two answers.
-inline std::string values_text(const qo::Answer& a) {
-  std::string out;
-  for (const qo::AnswerValue& v : a.values) out += v.name + "=" + qo::to_json_text(v.value) + " ";
-  return out;
+  expect_invalid_answer(compute(c.key, c.inputs), c.key, c.message);
 }
 
 // The value of one output of a SOLVED answer (NaN when absent).
@@ -126,9 +110,7 @@ inline std::string outputs_of(const std::string& key, const qo::InputMap& inputs
   const auto* result = std::get_if<hp::ProcedureResult>(&o);
   if (result == nullptr) return "<none>";
   EXPECT_EQ(result->residual, 0.0) << key;
-  std::string out;
-  for (const qo::ProcedureOutput& v : result->outputs) out += v.name + "=" + qo::to_json_text(v.value) + " ";
-  return out;
+  return values_text(result->outputs);
 }
 
 }  // namespace renal_fluids_test

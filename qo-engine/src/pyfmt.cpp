@@ -94,7 +94,7 @@ SpecParse parse_spec(std::string_view s, FormatSpec& out) {
     spec.type = std::string(s.substr(i));
   }
   if (spec.zero && spec.align == 0) {
-    spec.fill = "0";
+    spec.fill.assign(1, '0');
     spec.align = '=';
   }
   out = std::move(spec);

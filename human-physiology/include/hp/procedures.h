@@ -189,6 +189,17 @@ inline constexpr ModuleConstant STANDARD_GRAVITY{9.80665};
 // Hb in g/dL, S a fraction, PO2 in mmHg. The callers validate.
 PyResult oxygen_content_of(const PyValue& Hb, const PyValue& S, const PyValue& PO2);
 
+// The arterial and the venous oxygen content of one blood, in mL O2/dL.
+struct OxygenContents {
+  PyValue arterial;
+  PyValue venous;
+};
+
+// Validates Hb (positive), PaO2 and PvO2 (zero or positive), SaO2 and SvO2
+// (fractions), in that order, then gives both contents by oxygen_content_of;
+// a Value error unless the venous content is below the arterial.
+PyRes<OxygenContents> arteriovenous_contents_of(PyValue Hb, PyValue SaO2, PyValue SvO2, PyValue PaO2, PyValue PvO2);
+
 // ---- Dispatch section helpers ----------------------------------------------------------
 
 namespace detail {

@@ -1,16 +1,20 @@
-// What the body-composition, metabolism and nerve-muscle tests share: requests
-// through the engine's compute entry with the model's pack, direct adapter
-// calls for values the engine never hands over, and the comparisons.
+// What the procedure tests of the topics share: requests through the engine's
+// compute entry with the model's pack, the checks of solved and refused
+// answers, the documented questions, and direct adapter calls for values the
+// engine never hands over.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,18 +25,19 @@
 #include "qo/pack.h"
 #include "qo/pyfmt.h"
 
-namespace cmnm_test {
+namespace procedure_test {
 
 // An output whose published figure is not quoted.
 inline constexpr double kNotQuoted = std::numeric_limits<double>::quiet_NaN();
 
 struct Output {
   const char* name;
-  double exact;      // recomputed independently and rounded to twelve significant digits
-  double published;  // the documented figure (about six digits), or kNotQuoted
+  double exact;                    // recomputed independently and rounded to twelve significant digits
+  double published = kNotQuoted;  // the documented figure (about six digits), or kNotQuoted
 };
 
-// One solved request: the inputs as a user writes them and the outputs in result order.
+// One solved request: the inputs as a user writes them (value and unit text)
+// and the outputs in result order.
 struct SolvedCase {
   const char* key;
   const char* label;
@@ -60,11 +65,28 @@ inline qo::Answer compute(std::string_view key, const std::vector<std::pair<std:
 // Two values agree to twelve significant digits exactly when these texts are equal.
 inline std::string twelve_digits(double x) { return qo::format_significant(12, x); }
 
+// The number an answer value holds (NaN for anything else).
 inline double number_of(const qo::Json& v) {
   if (!v.is_number()) return std::numeric_limits<double>::quiet_NaN();
   return std::strtod(v.number_text().c_str(), nullptr);
 }
 
+// The outputs of an answer, or of a procedure's result, as "name=value "
+// pairs: two lists agree exactly when these texts are equal.
+inline std::string values_text(const qo::Answer& a) {
+  std::string out;
+  for (const qo::AnswerValue& v : a.values) out += v.name + "=" + qo::to_json_text(v.value) + " ";
+  return out;
+}
+
+inline std::string values_text(const std::vector<qo::ProcedureOutput>& outputs) {
+  std::string out;
+  for (const qo::ProcedureOutput& v : outputs) out += v.name + "=" + qo::to_json_text(v.value) + " ";
+  return out;
+}
+
+// SOLVED with exactly these outputs, in this order, each equal to its exact
+// value to twelve digits and within six significant digits of its figure.
 inline void expect_solved(const SolvedCase& c) {
   const qo::Answer a = compute(c.key, c.inputs);
   ASSERT_EQ(a.outcome, "SOLVED") << a.message;
@@ -84,13 +106,16 @@ inline void expect_solved(const SolvedCase& c) {
   }
 }
 
-inline void expect_refused(const RefusedCase& c) {
-  const qo::Answer a = compute(c.key, c.inputs);
-  const qo::PackProcedure* p = qo::find_procedure(hp::model_pack().procedures, c.key);
+// INVALID_INPUT with "{capability name}: {message}." and no values.
+inline void expect_invalid_answer(const qo::Answer& a, std::string_view key, std::string_view message) {
+  const qo::PackProcedure* p = qo::find_procedure(hp::model_pack().procedures, key);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(a.outcome, "INVALID_INPUT");
-  EXPECT_EQ(a.message, p->name + ": " + c.message + ".");
+  EXPECT_EQ(a.message, p->name + ": " + std::string(message) + ".");
+  EXPECT_TRUE(a.values.empty());
 }
+
+inline void expect_refused(const RefusedCase& c) { expect_invalid_answer(compute(c.key, c.inputs), c.key, c.message); }
 
 // ---- Documented questions ----------------------------------------------------------
 
@@ -105,31 +130,43 @@ inline qo::RequestInputs request_of(const qo::Json& inputs) {
   return request;
 }
 
+// How many documented questions a run met: the SOLVED ones per capability and
+// their check copies.
+struct QuestionTally {
+  std::map<std::string, int> questions;
+  int copies = 0;
+};
+
 // Every SOLVED documented question of these capabilities, computed from its
-// form's inputs, is solved, and so is each of its check copies; every
-// capability has at least one such question.
-inline void expect_documented_questions_solved(const std::set<std::string>& keys) {
+// form's inputs, is solved with outputs, and so is each of its check copies;
+// every capability has at least one such question.
+inline void expect_documented_questions_solved(const std::set<std::string>& keys, QuestionTally* tally = nullptr) {
   const qo::Pack& pack = hp::model_pack();
-  std::set<std::string> covered;
+  QuestionTally seen;
   for (const qo::Json& form : pack.forms) {
     const std::string key = text_of(form, "key");
     if (!keys.contains(key) || text_of(form, "outcome") != "SOLVED") continue;
-    covered.insert(key);
+    ++seen.questions[key];
     const std::string q = text_of(form, "q");
     const qo::Json* inputs = form.get("inputs");
     ASSERT_NE(inputs, nullptr) << q;
     const qo::Answer a = qo::compute_capability(pack, key, request_of(*inputs));
     EXPECT_EQ(a.outcome, "SOLVED") << q << ": " << a.message;
+    EXPECT_FALSE(a.values.empty()) << q;
     const qo::Json* checks = form.get("checks");
     ASSERT_NE(checks, nullptr) << q;
     for (const qo::Json& check : checks->items()) {
+      ++seen.copies;
       const qo::Json* changed = check.get("inputs");
-      ASSERT_NE(changed, nullptr) << q;
+      ASSERT_NE(changed, nullptr) << text_of(check, "q");
       const qo::Answer b = qo::compute_capability(pack, key, request_of(*changed));
       EXPECT_EQ(b.outcome, "SOLVED") << text_of(check, "q") << ": " << b.message;
     }
   }
+  std::set<std::string> covered;
+  for (const auto& [key, n] : seen.questions) covered.insert(key);
   EXPECT_EQ(covered, keys);
+  if (tally != nullptr) *tally = std::move(seen);
 }
 
 // ---- Direct adapter calls ------------------------------------------------------------
@@ -144,6 +181,7 @@ inline qo::PyPair arg(std::string_view name, qo::PyValue v) { return {qo::py_new
 inline qo::PyValue num(double x) { return qo::py_float(x); }
 inline qo::PyValue integer(std::int64_t x) { return qo::py_int(x); }
 inline qo::PyValue text(std::string_view s) { return qo::py_new_str(s); }
+inline qo::PyValue floats(std::vector<double> xs) { return qo::py_new_float_list(xs); }
 
 // The Value error's text, or a description of what came back instead.
 inline std::string value_error_of(const qo::PyResult& r) {
@@ -167,4 +205,18 @@ inline std::vector<std::string> keys(const qo::PyResult& r) {
   return out;
 }
 
-}  // namespace cmnm_test
+}  // namespace procedure_test
+
+// The two parameterized suites of a topic's test file: PREFIX##Solved over the
+// file's kSolved cases and PREFIX##Refused over its kRefused cases.
+#define HP_SOLVED_AND_REFUSED_SUITES(GROUP, PREFIX)                                         \
+  class PREFIX##Solved : public testing::TestWithParam<::procedure_test::SolvedCase> {};   \
+  TEST_P(PREFIX##Solved, MatchesTheRecomputedAndPublishedFigures) {                         \
+    ::procedure_test::expect_solved(GetParam());                                            \
+  }                                                                                         \
+  INSTANTIATE_TEST_SUITE_P(GROUP, PREFIX##Solved, testing::ValuesIn(kSolved));             \
+  class PREFIX##Refused : public testing::TestWithParam<::procedure_test::RefusedCase> {}; \
+  TEST_P(PREFIX##Refused, AnswersInvalidInputWithTheProcedureMessage) {                     \
+    ::procedure_test::expect_refused(GetParam());                                           \
+  }                                                                                         \
+  INSTANTIATE_TEST_SUITE_P(GROUP, PREFIX##Refused, testing::ValuesIn(kRefused))

@@ -543,17 +543,7 @@ PyResult small_int_pow(std::int64_t x, std::int64_t e) {
   return py_int(result);
 }
 
-bool fraction_path_base(const PyValue& a) {
-  switch (a.kind()) {
-    case PyKind::Bool:
-    case PyKind::Int:
-    case PyKind::BigInt:
-    case PyKind::Float:
-    case PyKind::Fraction:
-    case PyKind::Mpf: return true;
-    default: return false;
-  }
-}
+bool fraction_path_base(const PyValue& a) { return a.is_float_operand() || a.is_fraction(); }
 
 PyResult fraction_pow(const PyValue& a, const PyValue& b) {
   std::optional<std::int64_t> whole;

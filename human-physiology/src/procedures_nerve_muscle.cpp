@@ -186,11 +186,7 @@ PyResult hp_membrane_time_constant_core(PyValue Rm, PyValue Cm, PyValue t) {
   PyValue result = result_dict({{"tau", tau}});
   if (!t.is_none()) {
     PY_TRY(t, check_nonnegative(t, "t"));
-    // 1 - exp(-t/tau) through expm1, which keeps its digits for t much shorter than tau.
-    PY_TRY(PyValue minus_t, rt::neg(t));
-    PY_TRY(PyValue exponent, rt::div(minus_t, tau));
-    PY_TRY(PyValue em1, rt::math_call("expm1", exponent));
-    PY_TRY(PyValue fraction, rt::neg(em1));
+    PY_TRY(PyValue fraction, fraction_done_after(t, tau));
     PY_CHECK(rt::setitem(result, rt::s("fraction"), fraction));
   }
   return round_result(result);

@@ -75,11 +75,7 @@ PyResult hp_respiratory_time_constant_core(PyValue R, PyValue C, PyValue t) {
 
   if (!t.is_none()) {
     PY_TRY(t, check_nonnegative(t, "t"));
-    PY_TRY(PyValue minus_t, rt::neg(t));
-    PY_TRY(PyValue x, rt::div(minus_t, tau));
-    // 1 - e^x without the cancellation of small t / tau.
-    PY_TRY(PyValue remaining, rt::math_call("expm1", x));
-    PY_TRY(PyValue fraction_exhaled, rt::neg(remaining));
+    PY_TRY(PyValue fraction_exhaled, fraction_done_after(t, tau));
     PY_CHECK(rt::setitem(result, s("fraction_exhaled"), fraction_exhaled));
   }
   return round_result(result);

@@ -19,10 +19,8 @@ PyResult hp_aa_gradient_core(PyValue FiO2, PyValue Patm, PyValue PH2O, PyValue P
   PY_TRY(RQ, check_positive(RQ, "RQ"));
   PY_CHECK(require(rt::lt(PH2O, Patm), "the barometric pressure must exceed the water vapour pressure"));
 
-  PY_TRY(PyValue dry, rt::sub(Patm, PH2O));
-  PY_TRY(PyValue PiO2, rt::mul(FiO2, dry));
-  PY_TRY(PyValue co2_term, rt::div(PaCO2, RQ));
-  PY_TRY(PyValue PAO2, rt::sub(PiO2, co2_term));
+  PY_TRY(AlveolarPo2 po2, alveolar_po2_of(FiO2, Patm, PH2O, PaCO2, RQ));
+  const PyValue& PAO2 = po2.alveolar;
   PY_CHECK(require(rt::lt(i(0), PAO2), "the computed alveolar PO2 is not positive"));
 
   PY_TRY(PyValue gradient, rt::sub(PAO2, PaO2));

@@ -54,10 +54,7 @@ PyResult hp_nernst_potential_core(PyValue z, PyValue Cout, PyValue Cin, PyValue 
   // z != 0 and -3 <= z <= 3
   bool valence_ok = !rt::equal(z, i(0));
   if (valence_ok) {
-    PY_TRY(valence_ok, rt::le(i(-3), z));
-    if (valence_ok) {
-      PY_TRY(valence_ok, rt::le(z, i(3)));
-    }
+    PY_TRY(valence_ok, between(i(-3), true, z, i(3), true));
   }
   PY_CHECK(require(valence_ok, "the valence must be a nonzero whole number from -3 to 3"));
   PY_CHECK(require_temperature(T));

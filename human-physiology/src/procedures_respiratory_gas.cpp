@@ -1,6 +1,7 @@
 // Respiratory: the A-a gradient, gas volume conversion, barometric pressure
 // at altitude and Fick diffusion.
 #include "procedures_respiratory.h"
+#include "procedures_shared.h"
 
 namespace hp {
 
@@ -84,11 +85,7 @@ PyResult hp_barometric_altitude(PyValue kwargs) {
 
   PY_TRY(h, check_finite(h, "h"));
   PY_TRY(FiO2, check_fraction(FiO2, "FiO2", true, false));
-  {
-    PY_TRY(bool ok, rt::le(i(0), h));
-    if (ok) { PY_TRY(bool next, rt::le(h, i(11000))); ok = next; }
-    PY_CHECK(require(ok, "altitude must be between 0 and 11000 m (troposphere)"));
-  }
+  PY_CHECK(require(between(i(0), true, h, i(11000), true), "altitude must be between 0 and 11000 m (troposphere)"));
 
   PY_TRY(PyValue lapse, rt::mul(f(0.0065), h));
   PY_TRY(PyValue relative, rt::div(lapse, f(288.15)));

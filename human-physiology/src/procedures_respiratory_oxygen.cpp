@@ -238,10 +238,8 @@ PyResult hp_virtual_po2_core(PyValue PO2, PyValue T, PyValue pH, PyValue PCO2) {
   PY_TRY(PCO2, check_positive(PCO2, "PCO2"));
   {
     // 25 <= T <= 43 and 6.8 <= pH <= 7.8, stopping at the first false comparison.
-    PY_TRY(bool ok, rt::le(i(25), T));
-    if (ok) { PY_TRY(bool next, rt::le(T, i(43))); ok = next; }
-    if (ok) { PY_TRY(bool next, rt::le(f(6.8), pH)); ok = next; }
-    if (ok) { PY_TRY(bool next, rt::le(pH, f(7.8))); ok = next; }
+    PY_TRY(bool ok, between(i(25), true, T, i(43), true));
+    if (ok) { PY_TRY(bool next, between(f(6.8), true, pH, f(7.8), true)); ok = next; }
     PY_CHECK(require(ok, "temperature 25-43 degC and pH 6.8-7.8"));
   }
 

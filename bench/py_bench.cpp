@@ -6,6 +6,15 @@ namespace {
 
 using namespace qo;
 
+// Times op(a, b).
+template <PyResult (*Op)(const PyValue&, const PyValue&)>
+void time_op(benchmark::State& state, const PyValue& a, const PyValue& b) {
+  for (auto _ : state) {
+    auto r = Op(a, b);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
 void BM_FloatRepr(benchmark::State& state) {
   const double xs[] = {0.1, 123.456, 1e-7, 6.02214076e23, 2.0 / 3.0, 1234.0, 9.81, 101.325};
   std::size_t i = 0;
@@ -26,37 +35,25 @@ BENCHMARK(BM_PyReprFloatList);
 
 void BM_IntAdd(benchmark::State& state) {
   PyValue a = py_int(123456789), b = py_int(987654321);
-  for (auto _ : state) {
-    auto r = py_add(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_add>(state, a, b);
 }
 BENCHMARK(BM_IntAdd);
 
 void BM_IntMul(benchmark::State& state) {
   PyValue a = py_int(123456789), b = py_int(987);
-  for (auto _ : state) {
-    auto r = py_mul(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_mul>(state, a, b);
 }
 BENCHMARK(BM_IntMul);
 
 void BM_FloatMul(benchmark::State& state) {
   PyValue a = py_float(1.5), b = py_float(2.25);
-  for (auto _ : state) {
-    auto r = py_mul(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_mul>(state, a, b);
 }
 BENCHMARK(BM_FloatMul);
 
 void BM_IntFloatDiv(benchmark::State& state) {
   PyValue a = py_int(7), b = py_float(2.5);
-  for (auto _ : state) {
-    auto r = py_truediv(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_truediv>(state, a, b);
 }
 BENCHMARK(BM_IntFloatDiv);
 
@@ -64,48 +61,33 @@ BENCHMARK(BM_IntFloatDiv);
 void BM_BigIntAdd(benchmark::State& state) {
   PyValue a = bigint_to_value(mpz_class(1) << 100);
   PyValue b = bigint_to_value(mpz_class("717897987691852588770249"));
-  for (auto _ : state) {
-    auto r = py_add(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_add>(state, a, b);
 }
 BENCHMARK(BM_BigIntAdd);
 
 void BM_BigIntMul(benchmark::State& state) {
   PyValue a = bigint_to_value(mpz_class(1) << 100);
   PyValue b = bigint_to_value(mpz_class("717897987691852588770249"));
-  for (auto _ : state) {
-    auto r = py_mul(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_mul>(state, a, b);
 }
 BENCHMARK(BM_BigIntMul);
 
 // Int overflowing into a big integer: 2^62 * 4.
 void BM_IntMulOverflow(benchmark::State& state) {
   PyValue a = py_int(std::int64_t(1) << 62), b = py_int(4);
-  for (auto _ : state) {
-    auto r = py_mul(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_mul>(state, a, b);
 }
 BENCHMARK(BM_IntMulOverflow);
 
 void BM_IntPow(benchmark::State& state) {
   PyValue a = py_int(3), b = py_int(30);
-  for (auto _ : state) {
-    auto r = py_pow(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_pow>(state, a, b);
 }
 BENCHMARK(BM_IntPow);
 
 void BM_FractionAdd(benchmark::State& state) {
   PyValue a = py_new_fraction(mpq_class(1, 3)), b = py_new_fraction(mpq_class(5, 7));
-  for (auto _ : state) {
-    auto r = py_add(a, b);
-    benchmark::DoNotOptimize(r);
-  }
+  time_op<py_add>(state, a, b);
 }
 BENCHMARK(BM_FractionAdd);
 

@@ -43,47 +43,42 @@ BENCHMARK(BM_MathLog10);
 BENCHMARK(BM_MathExpm1);
 BENCHMARK(BM_MathTanh);
 
-void BM_MathPow(benchmark::State& state) {
+template <double (*F)(double, double)>
+void binary(benchmark::State& state) {
   std::vector<double> xs = spread(0.01, 100), ys = spread(-10, 10);
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(qo::math_pow(xs[i], ys[(i * 7) & 1023]));
+    benchmark::DoNotOptimize(F(xs[i], ys[(i * 7) & 1023]));
     i = (i + 1) & 1023;
   }
 }
-BENCHMARK(BM_MathPow);
 
-void BM_LibmPow(benchmark::State& state) {
-  std::vector<double> xs = spread(0.01, 100), ys = spread(-10, 10);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::pow(xs[i], ys[(i * 7) & 1023]));
-    i = (i + 1) & 1023;
-  }
-}
+double libm_pow(double x, double y) { return std::pow(x, y); }
+
+void BM_MathPow(benchmark::State& s) { binary<qo::math_pow>(s); }
+void BM_LibmPow(benchmark::State& s) { binary<libm_pow>(s); }
+BENCHMARK(BM_MathPow);
 BENCHMARK(BM_LibmPow);
 
-// format_significant with 6 digits over values of every magnitude band
-// (positional, leading zeros, exponent form).
+// format_significant with `digits` digits over the 1024 values xs.
+void format_over(benchmark::State& state, unsigned digits, const std::vector<double>& xs) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qo::format_significant(digits, xs[i]));
+    i = (i + 1) & 1023;
+  }
+}
+
+// 6 digits over values of every magnitude band (positional, leading zeros,
+// exponent form).
 void BM_FormatSignificant6(benchmark::State& state) {
   std::vector<double> xs = spread(0, 1);
   for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = std::ldexp(xs[i] + 0.1, static_cast<int>(i % 60) - 30);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(qo::format_significant(6, xs[i]));
-    i = (i + 1) & 1023;
-  }
+  format_over(state, 6, xs);
 }
 BENCHMARK(BM_FormatSignificant6);
 
-void BM_FormatSignificant17(benchmark::State& state) {
-  std::vector<double> xs = spread(1, 1e6);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(qo::format_significant(17, xs[i]));
-    i = (i + 1) & 1023;
-  }
-}
+void BM_FormatSignificant17(benchmark::State& state) { format_over(state, 17, spread(1, 1e6)); }
 BENCHMARK(BM_FormatSignificant17);
 
 }  // namespace

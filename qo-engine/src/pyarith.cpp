@@ -45,17 +45,6 @@ constexpr const char* op_text(Op op) {
 
 PyError unsupported_operand(const char* op) { return type_error(std::string("unsupported operand for ") + op); }
 
-bool is_number(const PyValue& v) {
-  switch (v.kind()) {
-    case PyKind::Bool:
-    case PyKind::Int:
-    case PyKind::BigInt:
-    case PyKind::Float:
-    case PyKind::Mpf: return true;
-    default: return false;
-  }
-}
-
 bool is_list_or_set(const PyValue& v) { return v.is_list() || v.is_set(); }
 
 // Handlers tried before the operator's own stages.
@@ -264,7 +253,7 @@ PyResult additive(const PyValue& a, const PyValue& b) {
     if (a.is_int() && b.is_list()) return repeat_list(b, a.as_int());
   }
   // Floats.
-  if (is_number(a) && is_number(b)) {
+  if (a.is_float_operand() && b.is_float_operand()) {
     PY_TRY(double x, py_to_float(a));
     PY_TRY(double y, py_to_float(b));
     if constexpr (op == Op::Add) return py_float(x + y);
@@ -317,7 +306,7 @@ PyResult divide(const PyValue& a, const PyValue& b) {
     }
   }
   // Floats.
-  if (is_number(a) && is_number(b)) {
+  if (a.is_float_operand() && b.is_float_operand()) {
     PY_TRY(double y, py_to_float(b));
     if (y == 0.0) return zero_division_error();
     PY_TRY(double x, py_to_float(a));
@@ -636,7 +625,7 @@ PyResult py_pow(const PyValue& a, const PyValue& b) {
     }
   }
   // 6. Floats.
-  if (is_number(a) && is_number(b)) return float_path(a, b);
+  if (a.is_float_operand() && b.is_float_operand()) return float_path(a, b);
   return unsupported_operand("**");
 }
 

@@ -26,23 +26,7 @@ bool is_container(const PyValue& v) {
 }
 
 // Children of a container: items, or keys and values of a Dict (2i, 2i + 1).
-std::size_t child_count(const PyValue& c) {
-  switch (c.kind()) {
-    case PyKind::List:
-    case PyKind::Set: {
-      auto& o = list_obj(c);
-      ReadAccess r(o.borrow);
-      return o.items.size();
-    }
-    case PyKind::Tuple: return tuple_obj(c).items.size();
-    case PyKind::Dict: {
-      auto& o = dict_obj(c);
-      ReadAccess r(o.borrow);
-      return 2 * o.items.size();
-    }
-    default: return 0;
-  }
-}
+std::size_t child_count(const PyValue& c) { return (c.is_dict() ? 2 : 1) * py_len_raw(c); }
 
 // The i-th child, or None when the container has shrunk meanwhile.
 PyValue child_at(const PyValue& c, std::size_t i) {
@@ -115,8 +99,6 @@ Nesting nesting_of(const PyValue& v, std::size_t limit) {
   }
   return Nesting::Ok;
 }
-
-PyError comparison_depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 // py_equal and py_compare walk both operands in step, so they end when one
 // side is a non-container or a well-founded, shallow container. `a` is
@@ -280,18 +262,6 @@ PyResult str_item(std::string_view s, const PyValue& index) {
   return py_new_str(s.substr(pos, end - pos));
 }
 
-// Bool, Int, BigInt, Float and mpf: the kinds that the float phase of sum takes.
-bool is_sum_number(const PyValue& v) {
-  switch (v.kind()) {
-    case PyKind::Bool:
-    case PyKind::Int:
-    case PyKind::BigInt:
-    case PyKind::Float:
-    case PyKind::Mpf: return true;
-    default: return false;
-  }
-}
-
 bool is_real_scalar(const PyValue& v) { return v.is_integer() || v.is_float(); }
 
 PyRes<bool> float_less(const PyValue& a, const PyValue& b, bool or_equal) {
@@ -340,6 +310,8 @@ PyValue py_from_input(const TypedInput& input) {
 }
 
 PyRes<Json> py_to_json(const PyValue& value) { return JsonWriter().convert(value); }
+
+PyError comparison_depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 PyStatus py_check_nesting(const PyValue& value) {
   if (nesting_of(value, kMaxCompareDepth) != Nesting::Ok) return comparison_depth_error();
@@ -525,8 +497,8 @@ PyResult py_sum(const PyValue& iterable, std::optional<PyValue> start) {
   }
   if (i == items.size()) return acc;
   // Compensated float phase (no work steps).
-  if (is_sum_number(acc) &&
-      std::all_of(items.begin() + static_cast<std::ptrdiff_t>(i), items.end(), is_sum_number)) {
+  if (acc.is_float_operand() && std::all_of(items.begin() + static_cast<std::ptrdiff_t>(i), items.end(),
+                                            [](const PyValue& v) { return v.is_float_operand(); })) {
     PY_TRY(double t, py_to_float(acc));
     double c = 0.0;
     for (; i < items.size(); ++i) {

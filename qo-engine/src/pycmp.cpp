@@ -1,5 +1,6 @@
 // Equality, ordering, numeric conversions and iteration of runtime values.
 #include "qo/num.h"
+#include "qo/pybridge.h"
 #include "qo/py.h"
 #include "qo/pympf.h"
 #include "qo/pysym.h"
@@ -14,9 +15,9 @@ namespace qo {
 namespace {
 
 // Nesting depth of container comparisons on this thread: a container that
-// contains itself would otherwise recurse without end.
-constexpr int kMaxCompareDepth = 1000;
-thread_local int compare_depth = 0;
+// contains itself would otherwise recurse without end. The limit is the one
+// that the bridge's nesting check applies before a comparison.
+thread_local std::size_t compare_depth = 0;
 
 struct DepthGuard {
   bool ok;
@@ -25,8 +26,6 @@ struct DepthGuard {
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
 };
-
-PyError depth_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 PyOrdering order_of(int c) { return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal; }
 
@@ -171,23 +170,10 @@ bool py_equal(const PyValue& a, const PyValue& b) {
   if (ka == PyKind::Tuple && kb == PyKind::Tuple) return seq_equal(tuple_obj(a).items, tuple_obj(b).items);
   // 4. Sets.
   if (ka == PyKind::Set && kb == PyKind::Set) {
-    auto& x = list_obj(a);
-    auto& y = list_obj(b);
-    ReadAccess rx(x.borrow);
-    ReadAccess ry(y.borrow);
-    if (x.items.size() != y.items.size()) return false;
+    if (py_len_raw(a) != py_len_raw(b)) return false;
     DepthGuard depth;
     if (!depth.ok) return false;
-    for (const auto& i : x.items) {
-      bool found = false;
-      for (const auto& j : y.items)
-        if (py_equal(i, j)) {
-          found = true;
-          break;
-        }
-      if (!found) return false;
-    }
-    return true;
+    return set_is_subset(a, b);
   }
   // 5. Polynomials.
   if (ka == PyKind::Poly && kb == PyKind::Poly) return poly_equal(poly_of(a), poly_of(b));
@@ -265,7 +251,7 @@ PyRes<PyOrdering> py_compare(const PyValue& a, const PyValue& b) {
       }
       if ((a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple())) {
         DepthGuard depth;
-        if (!depth.ok) return depth_error();
+        if (!depth.ok) return comparison_depth_error();
         PY_TRY(auto x, py_iter_list(a));
         PY_TRY(auto y, py_iter_list(b));
         std::size_t n = std::min(x.size(), y.size());

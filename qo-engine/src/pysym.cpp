@@ -16,15 +16,6 @@ const std::vector<SymExpr>& no_parts() {
   return none;
 }
 
-SymExpr make_node(SymKind k, std::vector<SymExpr> parts) {
-  auto* n = new SymNode();
-  n->parts = std::move(parts);
-  SymExpr e;
-  e.kind = k;
-  e.node = Rc<SymNode>(n);
-  return e;
-}
-
 template <class... A>
 std::string cat(const A&... parts) {
   std::string out;
@@ -69,6 +60,15 @@ SymExpr sym_symbol(std::string_view name) {
   return e;
 }
 
+SymExpr sym_node(SymKind k, std::vector<SymExpr> parts) {
+  auto* n = new SymNode();
+  n->parts = std::move(parts);
+  SymExpr e;
+  e.kind = k;
+  e.node = Rc<SymNode>(n);
+  return e;
+}
+
 PyValue py_new_sym(SymExpr e) { return PyValue::adopt(PyKind::Expr, new PyExprObj(std::move(e))); }
 PyValue py_new_poly(Poly p) { return PyValue::adopt(PyKind::Poly, new PyPolyObj(std::move(p))); }
 
@@ -98,7 +98,7 @@ std::string sym_to_text(const SymExpr& e) {
 
 SymExpr poly_to_sym(const Poly& p) {
   std::vector<SymExpr> terms;
-  SymExpr gen = make_node(SymKind::Symbol, {});
+  SymExpr gen = sym_node(SymKind::Symbol, {});
   gen.node->name = p.name;
   for (std::size_t i = 0; i < p.coeffs.size(); ++i) {
     if (sgn(p.coeffs[i]) == 0) continue;
@@ -106,12 +106,12 @@ SymExpr poly_to_sym(const Poly& p) {
       terms.push_back(sym_rational(p.coeffs[i]));
       continue;
     }
-    SymExpr x = i == 1 ? gen : make_node(SymKind::Power, {gen, sym_rational(mpq_class(static_cast<long>(i)))});
-    terms.push_back(p.coeffs[i] == 1 ? x : make_node(SymKind::Product, {sym_rational(p.coeffs[i]), x}));
+    SymExpr x = i == 1 ? gen : sym_node(SymKind::Power, {gen, sym_rational(mpq_class(static_cast<long>(i)))});
+    terms.push_back(p.coeffs[i] == 1 ? x : sym_node(SymKind::Product, {sym_rational(p.coeffs[i]), x}));
   }
   if (terms.empty()) return sym_rational(mpq_class(0));
   if (terms.size() == 1) return terms[0];
-  return make_node(SymKind::Sum, std::move(terms));
+  return sym_node(SymKind::Sum, std::move(terms));
 }
 
 PyRes<SymExpr> py_to_expr(const PyValue& v) {
@@ -217,7 +217,7 @@ PyResult sym_binary_op(const PyValue& a, const PyValue& b, std::string_view op) 
 
 SymExpr sym_neg(const SymExpr& e) {
   if (e.kind == SymKind::Rational) return sym_rational(-e.rational());
-  return make_node(SymKind::Product, {sym_rational(mpq_class(-1)), e});
+  return sym_node(SymKind::Product, {sym_rational(mpq_class(-1)), e});
 }
 
 Poly poly_neg(const Poly& p) {
@@ -248,7 +248,7 @@ SymExpr sym_subs(const SymExpr& e, const SubsPairs& pairs) {
   if (e.parts().empty()) return e;
   std::vector<SymExpr> parts;
   for (const auto& p : e.parts()) parts.push_back(sym_subs(p, pairs));
-  SymExpr out = make_node(e.kind, std::move(parts));
+  SymExpr out = sym_node(e.kind, std::move(parts));
   out.node->func = e.function_kind();
   return out;
 }

@@ -3,6 +3,8 @@
 #include "qo/pyfrac.h"
 #include "qo/pysym.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,17 +15,8 @@ using namespace qo;
 
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using namespace qo::test_support;
 
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
-PyValue pow2(unsigned k) { return bigint_to_value(mpz_class(1) << k); }
-PyValue frac(long n, long d) {
-  mpq_class q(n, d);
-  q.canonicalize();
-  return py_new_fraction(q);
-}
-PyValue str(const char* s) { return py_new_str(s); }
 PyValue ints(std::initializer_list<long> xs) {
   std::vector<PyValue> v;
   for (long x : xs) v.push_back(py_int(x));

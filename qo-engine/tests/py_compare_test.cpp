@@ -2,6 +2,8 @@
 #include "qo/py.h"
 #include "qo/pysym.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,26 +14,8 @@ using namespace qo;
 
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using namespace qo::test_support;
 
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
-PyValue pow2(unsigned k) { return bigint_to_value(mpz_class(1) << k); }
-PyValue frac(long n, long d) {
-  mpq_class q(n, d);
-  q.canonicalize();
-  return py_new_fraction(q);
-}
-PyValue str(const char* s) { return py_new_str(s); }
-PyValue list(std::vector<PyValue> v) { return py_new_list(std::move(v)); }
-PyValue tup(std::vector<PyValue> v) { return py_new_tuple(std::move(v)); }
-PyValue mpf(long man, long exp) {
-  auto* m = new PyMpfObj();
-  m->neg = man < 0;
-  m->man = std::labs(man);
-  m->exp = exp;
-  return py_new_mpf(m);
-}
 PyValue mpf_nan() {
   auto* m = new PyMpfObj();
   m->cls = PyMpfObj::Class::Nan;

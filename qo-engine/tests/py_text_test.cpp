@@ -1,6 +1,8 @@
 #include "qo/py.h"
 #include "qo/pysym.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,8 +12,8 @@
 using namespace qo;
 
 namespace {
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+
+using namespace qo::test_support;
 
 mpz_class pow10(unsigned k) {
   mpz_class r;

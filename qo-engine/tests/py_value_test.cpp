@@ -1,6 +1,8 @@
 #include "qo/py.h"
 #include "qo/pysym.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,7 @@ using namespace qo;
 
 namespace {
 
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
-PyValue frac(long n, long d) { return py_new_fraction(mpq_class(n, d)); }
+using namespace qo::test_support;
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "qo/pyre.h"
 #include "qo/pysym.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,35 +22,10 @@ using namespace qo;
 
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using namespace qo::test_support;
 
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
-PyValue frac(long n, long d) {
-  mpq_class q(n, d);
-  q.canonicalize();
-  return py_new_fraction(q);
-}
-PyValue str(const char* s) { return py_new_str(s); }
-PyValue list(std::vector<PyValue> v) { return py_new_list(std::move(v)); }
-PyValue tup(std::vector<PyValue> v) { return py_new_tuple(std::move(v)); }
 PyValue set(std::vector<PyValue> v) { return set_from_values(std::move(v)); }
 PyValue dict(std::vector<PyPair> v) { return py_new_dict(std::move(v)); }
-PyValue mpf(long man, long exp) {
-  auto* m = new PyMpfObj();
-  m->neg = man < 0;
-  m->man = std::labs(man);
-  m->exp = exp;
-  return py_new_mpf(m);
-}
-SymExpr sym_node(SymKind kind, std::vector<SymExpr> parts) {
-  auto* n = new SymNode();
-  n->parts = std::move(parts);
-  SymExpr e;
-  e.kind = kind;
-  e.node = Rc<SymNode>(n);
-  return e;
-}
 
 // A list that holds itself: [1, [...]].
 PyValue self_list() {

@@ -4,6 +4,8 @@
 #include "qo/py.h"
 #include "qo/pysym.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,38 +18,15 @@ using namespace qo;
 
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using namespace qo::test_support;
+
 const double kMax = std::numeric_limits<double>::max();
 
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
-PyValue frac(long n, long d) {
-  mpq_class q(n, d);
-  q.canonicalize();
-  return py_new_fraction(q);
-}
-PyValue str(const char* s) { return py_new_str(s); }
-PyValue mpf(long man, long exp) {
-  auto* m = new PyMpfObj();
-  m->neg = man < 0;
-  m->man = std::labs(man);
-  m->exp = exp;
-  return py_new_mpf(m);
-}
-
-using Expect = std::variant<std::string, PyError>;
-Expect ok(std::string repr) { return repr; }
-Expect err(PyError e) { return e; }
-
+// "<type> <repr>", or the error's debug text: the form of the expected texts.
 std::string outcome_text(const PyResult& r) {
   if (r.ok()) return std::string(r.value().type_name()) + " " + py_repr(r.value());
   if (r.is_error()) return r.error().debug_text();
   return "not applicable";
-}
-// Expected: "<type> <repr>" or the error's debug text.
-std::string expect_text(const Expect& e) {
-  if (auto* s = std::get_if<std::string>(&e)) return *s;
-  return std::get<PyError>(e).debug_text();
 }
 
 struct Case {

@@ -3,6 +3,8 @@
 #include "qo/pymathfn.h"
 #include "qo/py.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,30 +17,13 @@ using namespace qo;
 
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+using namespace qo::test_support;
 
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
-PyValue frac(long n, long d) {
-  mpq_class q(n, d);
-  q.canonicalize();
-  return py_new_fraction(q);
-}
-
-// The expected outcome: the repr of the result, or an error.
-using Expect = std::variant<std::string, PyError>;
-Expect ok(const char* repr) { return std::string(repr); }
-Expect err(PyError e) { return e; }
-
+// The repr of the result, or the error's debug text: the form of the expected texts.
 std::string outcome_text(const PyResult& r) {
   if (r.ok()) return py_repr(r.value());
   if (r.is_error()) return r.error().debug_text();
   return "not applicable";
-}
-
-std::string expect_text(const Expect& e) {
-  if (auto* s = std::get_if<std::string>(&e)) return *s;
-  return std::get<PyError>(e).debug_text();
 }
 
 struct MathCase {

@@ -347,6 +347,9 @@ class PyValue {
   bool is_small_int() const { return tag_ == PyKind::Bool || tag_ == PyKind::Int; }
   // Bool, Int or BigInt.
   bool is_integer() const { return is_small_int() || tag_ == PyKind::BigInt; }
+  // Bool, Int, BigInt, Float or Mpf: the kinds that arithmetic and sum take
+  // through float when they meet.
+  bool is_float_operand() const { return is_integer() || tag_ == PyKind::Float || tag_ == PyKind::Mpf; }
   bool is_shared() const { return static_cast<std::uint8_t>(tag_) >= static_cast<std::uint8_t>(PyKind::BigInt) &&
                                   tag_ != PyKind::Float && tag_ != PyKind::Complex; }
 

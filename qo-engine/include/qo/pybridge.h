@@ -39,6 +39,10 @@ PyRes<Json> py_to_json(const PyValue& value);
 // Deepest container nesting that the comparisons accept.
 inline constexpr std::size_t kMaxCompareDepth = 1000;
 
+// Other "maximum recursion depth exceeded in comparison": a comparison that
+// meets deeper or endless nesting.
+PyError comparison_depth_error();
+
 // Ok when `value` reaches no container twice on one path (no self-containing
 // container) and nests at most kMaxCompareDepth containers deep; else Other
 // "maximum recursion depth exceeded in comparison". Never recurses itself.

@@ -36,6 +36,8 @@ struct SymNode final : PyObj {
 SymExpr sym_rational(mpq_class q);
 SymExpr sym_constant(SymKind k);  // Pi, E, Zoo, Nan
 SymExpr sym_symbol(std::string_view name);
+// A node of kind k over parts (Sum, Product, Power, Function).
+SymExpr sym_node(SymKind k, std::vector<SymExpr> parts);
 
 struct SymList final : PyObj {
   std::vector<SymExpr> items;

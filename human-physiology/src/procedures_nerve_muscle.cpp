@@ -54,10 +54,7 @@ PyResult hp_nernst_potential_core(PyValue z, PyValue Cout, PyValue Cin, PyValue 
   // z != 0 and -3 <= z <= 3
   bool valence_ok = !rt::equal(z, i(0));
   if (valence_ok) {
-    PY_TRY(valence_ok, rt::le(i(-3), z));
-    if (valence_ok) {
-      PY_TRY(valence_ok, rt::le(z, i(3)));
-    }
+    PY_TRY(valence_ok, between(i(-3), true, z, i(3), true));
   }
   PY_CHECK(require(valence_ok, "the valence must be a nonzero whole number from -3 to 3"));
   PY_CHECK(require_temperature(T));
@@ -186,11 +183,7 @@ PyResult hp_membrane_time_constant_core(PyValue Rm, PyValue Cm, PyValue t) {
   PyValue result = result_dict({{"tau", tau}});
   if (!t.is_none()) {
     PY_TRY(t, check_nonnegative(t, "t"));
-    // 1 - exp(-t/tau) through expm1, which keeps its digits for t much shorter than tau.
-    PY_TRY(PyValue minus_t, rt::neg(t));
-    PY_TRY(PyValue exponent, rt::div(minus_t, tau));
-    PY_TRY(PyValue em1, rt::math_call("expm1", exponent));
-    PY_TRY(PyValue fraction, rt::neg(em1));
+    PY_TRY(PyValue fraction, fraction_done_after(t, tau));
     PY_CHECK(rt::setitem(result, rt::s("fraction"), fraction));
   }
   return round_result(result);

@@ -40,6 +40,13 @@ PyResult times_clamped_power(const PyValue& eGFR, const PyValue& x, bool take_ma
   return rt::mul(eGFR, factor);
 }
 
+// eGFR x base^age, then x the factor for a woman (1 for a man).
+PyResult times_age_and_sex(const PyValue& eGFR, double base, const PyValue& age, bool female, double for_female) {
+  PY_TRY(PyValue age_factor, rt::pow(f(base), age));
+  PY_TRY(PyValue aged, rt::mul(eGFR, age_factor));
+  return rt::mul(aged, by_sex(female, for_female, 1.0));
+}
+
 }  // namespace
 
 // ==== Renal clearance and blood flow ==================================================
@@ -266,9 +273,7 @@ PyResult hp_egfr_ckd_epi_2021(PyValue Scr, PyValue age, PyValue sex) {
   PY_TRY(PyValue low_factor, rt::pow(low, alpha));
   PY_TRY(PyValue eGFR, rt::mul(f(142.0), low_factor));
   PY_TRY(eGFR, times_clamped_power(eGFR, r, true, 1.2));
-  PY_TRY(PyValue age_factor, rt::pow(f(0.9938), age));
-  PY_TRY(eGFR, rt::mul(eGFR, age_factor));
-  PY_TRY(eGFR, rt::mul(eGFR, by_sex(female, 1.012, 1.0)));
+  PY_TRY(eGFR, times_age_and_sex(eGFR, 0.9938, age, female, 1.012));
 
   return round_result(result_dict({{"eGFR", eGFR}}));
 }
@@ -291,9 +296,7 @@ PyResult hp_egfr_ckd_epi_2021_cys_core(PyValue Scr, PyValue Scys, PyValue age, P
   PY_TRY(eGFR, times_clamped_power(eGFR, r, true, 0.544));
   PY_TRY(eGFR, times_clamped_power(eGFR, c, false, 0.323));
   PY_TRY(eGFR, times_clamped_power(eGFR, c, true, 0.778));
-  PY_TRY(PyValue age_factor, rt::pow(f(0.9961), age));
-  PY_TRY(eGFR, rt::mul(eGFR, age_factor));
-  PY_TRY(eGFR, rt::mul(eGFR, by_sex(female, 0.963, 1.0)));
+  PY_TRY(eGFR, times_age_and_sex(eGFR, 0.9961, age, female, 0.963));
 
   return round_result(result_dict({{"eGFR", eGFR}}));
 }

@@ -9,6 +9,15 @@ using rt::f;
 
 // ---- Alveolar gas --------------------------------------------------------------------
 
+PyRes<AlveolarPo2> alveolar_po2_of(const PyValue& FiO2, const PyValue& Patm, const PyValue& PH2O,
+                                   const PyValue& PaCO2, const PyValue& RQ) {
+  PY_TRY(PyValue dry, rt::sub(Patm, PH2O));
+  PY_TRY(PyValue PiO2, rt::mul(FiO2, dry));
+  PY_TRY(PyValue co2_term, rt::div(PaCO2, RQ));
+  PY_TRY(PyValue PAO2, rt::sub(PiO2, co2_term));
+  return AlveolarPo2{std::move(PiO2), std::move(PAO2)};
+}
+
 PyResult hp_alveolar_gas_equation_core(PyValue FiO2, PyValue Patm, PyValue PH2O, PyValue PaCO2, PyValue RQ) {
   PY_TRY(FiO2, check_fraction(FiO2, "FiO2", true, false));
   PY_TRY(Patm, check_positive(Patm, "Patm"));
@@ -18,10 +27,9 @@ PyResult hp_alveolar_gas_equation_core(PyValue FiO2, PyValue Patm, PyValue PH2O,
   PY_CHECK(require(rt::lt(PH2O, Patm), "the barometric pressure must exceed the water vapour pressure"));
   PY_CHECK(require(rt::le(RQ, f(1.5)), "RQ must be at most 1.5"));
 
-  PY_TRY(PyValue dry, rt::sub(Patm, PH2O));
-  PY_TRY(PyValue PiO2, rt::mul(FiO2, dry));
-  PY_TRY(PyValue co2_term, rt::div(PaCO2, RQ));
-  PY_TRY(PyValue PAO2, rt::sub(PiO2, co2_term));
+  PY_TRY(AlveolarPo2 po2, alveolar_po2_of(FiO2, Patm, PH2O, PaCO2, RQ));
+  const PyValue& PiO2 = po2.inspired;
+  const PyValue& PAO2 = po2.alveolar;
   PY_TRY(PyValue product, rt::mul(PaCO2, FiO2));
   PY_TRY(PyValue one_minus_rq, rt::sub(f(1.0), RQ));
   PY_TRY(PyValue numerator, rt::mul(product, one_minus_rq));

@@ -8,6 +8,16 @@
 
 namespace hp {
 
+// The inspired and the alveolar PO2 of the simplified alveolar gas equation,
+// in mmHg: PiO2 = FiO2 (Patm - PH2O), PAO2 = PiO2 - PaCO2 / RQ. The callers
+// validate.
+struct AlveolarPo2 {
+  PyValue inspired;
+  PyValue alveolar;
+};
+PyRes<AlveolarPo2> alveolar_po2_of(const PyValue& FiO2, const PyValue& Patm, const PyValue& PH2O,
+                                   const PyValue& PaCO2, const PyValue& RQ);
+
 // Gas exchange, gas laws and altitude.
 PyResult hp_aa_gradient(PyValue kwargs);
 PyResult hp_gas_volume_conversion(PyValue kwargs);

@@ -1,6 +1,7 @@
 // Respiratory: acid-base balance by the Henderson-Hasselbalch equation, and
 // the anion gap.
 #include "procedures_respiratory.h"
+#include "procedures_shared.h"
 
 namespace hp {
 
@@ -11,12 +12,7 @@ namespace {
 
 // 6.5 <= pH <= 8.0, the upper bound tested only when the lower holds.
 PyStatus require_ph_range(const PyValue& pH) {
-  PY_TRY(bool ok, rt::le(f(6.5), pH));
-  if (ok) {
-    PY_TRY(bool next, rt::le(pH, f(8.0)));
-    ok = next;
-  }
-  return require(ok, "pH must be between 6.5 and 8.0");
+  return require(between(f(6.5), true, pH, f(8.0), true), "pH must be between 6.5 and 8.0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Respiratory: the A-a gradient, gas volume conversion, barometric pressure
 // at altitude and Fick diffusion.
 #include "procedures_respiratory.h"
+#include "procedures_shared.h"
 
 namespace hp {
 
@@ -19,10 +20,8 @@ PyResult hp_aa_gradient_core(PyValue FiO2, PyValue Patm, PyValue PH2O, PyValue P
   PY_TRY(RQ, check_positive(RQ, "RQ"));
   PY_CHECK(require(rt::lt(PH2O, Patm), "the barometric pressure must exceed the water vapour pressure"));
 
-  PY_TRY(PyValue dry, rt::sub(Patm, PH2O));
-  PY_TRY(PyValue PiO2, rt::mul(FiO2, dry));
-  PY_TRY(PyValue co2_term, rt::div(PaCO2, RQ));
-  PY_TRY(PyValue PAO2, rt::sub(PiO2, co2_term));
+  PY_TRY(AlveolarPo2 po2, alveolar_po2_of(FiO2, Patm, PH2O, PaCO2, RQ));
+  const PyValue& PAO2 = po2.alveolar;
   PY_CHECK(require(rt::lt(i(0), PAO2), "the computed alveolar PO2 is not positive"));
 
   PY_TRY(PyValue gradient, rt::sub(PAO2, PaO2));
@@ -86,11 +85,7 @@ PyResult hp_barometric_altitude(PyValue kwargs) {
 
   PY_TRY(h, check_finite(h, "h"));
   PY_TRY(FiO2, check_fraction(FiO2, "FiO2", true, false));
-  {
-    PY_TRY(bool ok, rt::le(i(0), h));
-    if (ok) { PY_TRY(bool next, rt::le(h, i(11000))); ok = next; }
-    PY_CHECK(require(ok, "altitude must be between 0 and 11000 m (troposphere)"));
-  }
+  PY_CHECK(require(between(i(0), true, h, i(11000), true), "altitude must be between 0 and 11000 m (troposphere)"));
 
   PY_TRY(PyValue lapse, rt::mul(f(0.0065), h));
   PY_TRY(PyValue relative, rt::div(lapse, f(288.15)));

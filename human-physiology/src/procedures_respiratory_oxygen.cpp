@@ -1,6 +1,7 @@
 // Respiratory: oxygen content, delivery, consumption and shunt; oxygen
 // binding by the Hill and the Severinghaus dissociation curves.
 #include "procedures_respiratory.h"
+#include "procedures_shared.h"
 #include "qo/pybridge.h"
 
 namespace hp {
@@ -74,12 +75,7 @@ PyResult hp_shunt_fraction(PyValue CcO2, PyValue CaO2, PyValue CvO2) {
   PY_TRY(CcO2, check_positive(CcO2, "CcO2"));
   PY_TRY(CaO2, check_positive(CaO2, "CaO2"));
   PY_TRY(CvO2, check_nonnegative(CvO2, "CvO2"));
-  {
-    // CcO2 >= CaO2 > CvO2, the second comparison only when the first holds.
-    PY_TRY(bool ok, rt::le(CaO2, CcO2));
-    if (ok) { PY_TRY(bool next, rt::lt(CvO2, CaO2)); ok = next; }
-    PY_CHECK(require(ok, "need CcO2 >= CaO2 > CvO2"));
-  }
+  PY_CHECK(require(at_least_then_above(CcO2, CaO2, CvO2), "need CcO2 >= CaO2 > CvO2"));
   PY_TRY(PyValue shunted, rt::sub(CcO2, CaO2));
   PY_TRY(PyValue total, rt::sub(CcO2, CvO2));
   PY_TRY(PyValue Qs_Qt, rt::div(shunted, total));
@@ -242,10 +238,8 @@ PyResult hp_virtual_po2_core(PyValue PO2, PyValue T, PyValue pH, PyValue PCO2) {
   PY_TRY(PCO2, check_positive(PCO2, "PCO2"));
   {
     // 25 <= T <= 43 and 6.8 <= pH <= 7.8, stopping at the first false comparison.
-    PY_TRY(bool ok, rt::le(i(25), T));
-    if (ok) { PY_TRY(bool next, rt::le(T, i(43))); ok = next; }
-    if (ok) { PY_TRY(bool next, rt::le(f(6.8), pH)); ok = next; }
-    if (ok) { PY_TRY(bool next, rt::le(pH, f(7.8))); ok = next; }
+    PY_TRY(bool ok, between(i(25), true, T, i(43), true));
+    if (ok) { PY_TRY(bool next, between(f(6.8), true, pH, f(7.8), true)); ok = next; }
     PY_CHECK(require(ok, "temperature 25-43 degC and pH 6.8-7.8"));
   }
 

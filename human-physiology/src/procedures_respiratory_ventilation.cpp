@@ -1,6 +1,7 @@
 // Respiratory: ventilation, dead space, the time constant, alveolar Laplace
 // pressure, lung volumes, spirometry and ventilator mechanics.
 #include "procedures_respiratory.h"
+#include "procedures_shared.h"
 
 namespace hp {
 
@@ -75,11 +76,7 @@ PyResult hp_respiratory_time_constant_core(PyValue R, PyValue C, PyValue t) {
 
   if (!t.is_none()) {
     PY_TRY(t, check_nonnegative(t, "t"));
-    PY_TRY(PyValue minus_t, rt::neg(t));
-    PY_TRY(PyValue x, rt::div(minus_t, tau));
-    // 1 - e^x without the cancellation of small t / tau.
-    PY_TRY(PyValue remaining, rt::math_call("expm1", x));
-    PY_TRY(PyValue fraction_exhaled, rt::neg(remaining));
+    PY_TRY(PyValue fraction_exhaled, fraction_done_after(t, tau));
     PY_CHECK(rt::setitem(result, s("fraction_exhaled"), fraction_exhaled));
   }
   return round_result(result);
@@ -153,12 +150,7 @@ PyResult hp_respiratory_mechanics_core(PyValue VT, PyValue Ppeak, PyValue Pplat,
   PY_TRY(Pplat, check_finite(Pplat, "Pplat"));
   PY_TRY(PEEP, check_nonnegative(PEEP, "PEEP"));
   PY_TRY(flow, check_positive(flow, "flow"));
-  {
-    // Ppeak >= Pplat > PEEP, the second comparison only when the first holds.
-    PY_TRY(bool ok, rt::le(Pplat, Ppeak));
-    if (ok) { PY_TRY(bool next, rt::lt(PEEP, Pplat)); ok = next; }
-    PY_CHECK(require(ok, "need Ppeak >= Pplat > PEEP"));
-  }
+  PY_CHECK(require(at_least_then_above(Ppeak, Pplat, PEEP), "need Ppeak >= Pplat > PEEP"));
 
   PY_TRY(PyValue static_pressure, rt::sub(Pplat, PEEP));
   PY_TRY(PyValue C_static, rt::div(VT, static_pressure));

@@ -29,6 +29,13 @@ inline PyStatus require_one_of(const PyValue& value, std::string_view a, std::st
   return require(rt::contains(qo::py_tuple_of({rt::s(a), rt::s(b)}), value), message);
 }
 
+// high >= mid > low, the second test only when the first holds.
+inline PyRes<bool> at_least_then_above(const PyValue& high, const PyValue& mid, const PyValue& low) {
+  PY_TRY(bool upper, rt::le(mid, high));
+  if (!upper) return false;
+  return rt::lt(low, mid);
+}
+
 // lo < x < hi, the second test only when the first holds.
 inline PyRes<bool> strictly_between(const PyValue& lo, const PyValue& x, const PyValue& hi) {
   return between(lo, false, x, hi, false);

@@ -1,6 +1,6 @@
 // What every procedure shares: unit tables, validators with their fixed
-// messages, rounding of results to twelve significant digits, and the shared
-// oxygen content formula.
+// messages, rounding of results to twelve significant digits, and the
+// formulas that several topics use.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -144,13 +144,20 @@ PyResult round_result(const PyValue& x) {
   }
 }
 
-// ---- Shared oxygen content --------------------------------------------------------------
+// ---- Shared formulas ---------------------------------------------------------------------
 
 PyResult oxygen_content_of(const PyValue& Hb, const PyValue& S, const PyValue& PO2) {
   PY_TRY(PyValue per_gram, rt::mul(HUFNER_FACTOR, Hb));
   PY_TRY(PyValue bound, rt::mul(per_gram, S));
   PY_TRY(PyValue dissolved, rt::mul(O2_SOLUBILITY, PO2));
   return rt::add(bound, dissolved);
+}
+
+PyResult fraction_done_after(const PyValue& t, const PyValue& tau) {
+  PY_TRY(PyValue minus_t, rt::neg(t));
+  PY_TRY(PyValue exponent, rt::div(minus_t, tau));
+  PY_TRY(PyValue em1, rt::math_call("expm1", exponent));
+  return rt::neg(em1);
 }
 
 PyRes<OxygenContents> arteriovenous_contents_of(PyValue Hb, PyValue SaO2, PyValue SvO2, PyValue PaO2, PyValue PvO2) {

@@ -190,6 +190,11 @@ inline constexpr ModuleConstant STANDARD_GRAVITY{9.80665};
 // Hb in g/dL, S a fraction, PO2 in mmHg. The callers validate.
 PyResult oxygen_content_of(const PyValue& Hb, const PyValue& S, const PyValue& PO2);
 
+// The part of an exponential approach done after time t with time constant
+// tau, 1 - exp(-t/tau), as -expm1(-t/tau): it keeps its digits for t much
+// shorter than tau. The callers validate.
+PyResult fraction_done_after(const PyValue& t, const PyValue& tau);
+
 // The arterial and the venous oxygen content of one blood, in mL O2/dL.
 struct OxygenContents {
   PyValue arterial;

@@ -127,9 +127,9 @@ TEST(PyInt, DigitLimit) {
   EXPECT_TRUE(r.value().is_bigint());
   EXPECT_EQ(r.value().as_bigint(), mpz_class(digits));
   // Underscores do not count; a sign does not either.
-  std::string with_marks = "-" + digits.substr(0, 2150) + "_" + digits.substr(2150);
+  std::string with_marks = std::string("-").append(digits, 0, 2150).append("_").append(digits, 2150);
   EXPECT_TRUE(py_int(str(with_marks.c_str())).ok());
-  std::string too_many = "+" + digits + "1";
+  std::string too_many = std::string("+").append(digits).append("1");
   EXPECT_EQ(py_int(str(too_many.c_str())).error(),
             value_error("Exceeds the limit (4300 digits) for integer string conversion: value has 4301 digits; use "
                         "sys.set_int_max_str_digits() to increase the limit"));

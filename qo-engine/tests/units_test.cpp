@@ -28,7 +28,7 @@ std::string dim_text(const Dimension& d) {
   for (const auto& e : d.exps) {
     if (!s.empty()) s += ' ';
     s += std::to_string(e.num);
-    if (e.den != 1) s += "/" + std::to_string(e.den);
+    if (e.den != 1) s.append("/").append(std::to_string(e.den));
   }
   return s;
 }

@@ -86,7 +86,10 @@ struct ValidatorCase {
 };
 
 std::string outcome_text(const PyResult& r) {
-  if (r.is_error()) return r.error().kind == qo::PyErrorKind::Value ? r.error().text : "<" + r.error().debug_text() + ">";
+  if (r.is_error()) {
+    if (r.error().kind == qo::PyErrorKind::Value) return r.error().text;
+    return std::string("<").append(r.error().debug_text()).append(">");
+  }
   return qo::py_repr(r.value());
 }
 

@@ -3,6 +3,7 @@
 // scanned linearly, never hashed. A method reads a snapshot of the items and
 // takes the write access only for the change itself, after every check.
 #include "pymethods_internal.h"
+#include "qo/pybridge.h"
 
 #include <algorithm>
 #include <utility>
@@ -18,8 +19,6 @@ bool same_container_kind(const PyValue& a, const PyValue& b) {
   PyKind k = a.kind();
   return k == b.kind() && (k == PyKind::List || k == PyKind::Tuple || k == PyKind::Set || k == PyKind::Dict);
 }
-
-PyError recursion_error() { return other_error("maximum recursion depth exceeded in comparison"); }
 
 PyRes<bool> eq_walk(const PyValue& a, const PyValue& b, std::vector<ObjPair>& open);
 
@@ -86,8 +85,8 @@ PyRes<bool> container_eq(const PyValue& a, const PyValue& b, std::vector<ObjPair
 PyRes<bool> eq_walk(const PyValue& a, const PyValue& b, std::vector<ObjPair>& open) {
   if (!same_container_kind(a, b)) return py_equal(a, b);
   ObjPair key{a.obj(), b.obj()};
-  if (open.size() >= kMaxEqualDepth || std::find(open.begin(), open.end(), key) != open.end())
-    return recursion_error();
+  if (open.size() >= kMaxCompareDepth || std::find(open.begin(), open.end(), key) != open.end())
+    return comparison_depth_error();
   open.push_back(key);
   auto r = container_eq(a, b, open);
   open.pop_back();

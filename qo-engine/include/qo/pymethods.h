@@ -39,9 +39,8 @@ inline constexpr std::size_t kMaxMethodTextBytes = std::size_t(1) << 31;
 
 // Python "==" as the container methods use it: py_equal, except that a
 // comparison that runs into a container holding itself, or nests deeper
-// than kMaxEqualDepth containers, fails Other "maximum recursion depth
-// exceeded in comparison" instead of recursing without end.
-inline constexpr std::size_t kMaxEqualDepth = 1000;
+// than kMaxCompareDepth containers, fails with comparison_depth_error()
+// (qo/pybridge.h) instead of recursing without end.
 PyRes<bool> method_equal(const PyValue& a, const PyValue& b);
 
 }  // namespace qo

@@ -38,8 +38,6 @@ std::string debug_quoted(std::string_view text) {
   return out + "\"";
 }
 
-const qo::Pack& init_model() { return build_pack(pack_text()); }
-
 }  // namespace
 
 std::string pack_failure_message(std::string_view error) {
@@ -61,8 +59,8 @@ const qo::Pack& build_pack(std::string_view text) {
 
 const qo::Pack& model_pack() {
   // A function-local static is the process-wide once-guard: one thread runs
-  // init_model, the others wait; afterwards it is one acquire load.
-  static const qo::Pack& pack = init_model();
+  // build_pack, the others wait; afterwards it is one acquire load.
+  static const qo::Pack& pack = build_pack(pack_text());
   return pack;
 }
 

@@ -8,7 +8,6 @@
 #include <mpfr.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace qo {
 

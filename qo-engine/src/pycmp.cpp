@@ -277,6 +277,12 @@ std::size_t str_next_char(std::string_view s, std::size_t pos) {
   return n;
 }
 
+std::size_t str_char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += str_next_char(s, i)) ++n;
+  return n;
+}
+
 PyRes<std::vector<PyValue>> py_iter_list(const PyValue& v) {
   switch (v.kind()) {
     case PyKind::Str: {

@@ -75,13 +75,10 @@ class Finder {
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
-// Byte length of the character at byte i.
-std::size_t char_len(std::string_view t, std::size_t i) { return str_next_char(t, i); }
-
 // Byte offset of character k (the text's end when k >= its length).
 std::size_t byte_of_char(std::string_view t, std::size_t k) {
   std::size_t i = 0;
-  for (; i < t.size() && k > 0; --k) i += char_len(t, i);
+  for (; i < t.size() && k > 0; --k) i += str_next_char(t, i);
   return i;
 }
 
@@ -91,7 +88,7 @@ std::size_t byte_of_char(std::string_view t, std::size_t k) {
 // form has no context and is dropped from the front.
 PyRes<std::string> title_word(std::string_view piece) {
   if (piece.empty()) return std::string();
-  std::size_t n0 = char_len(piece, 0);
+  std::size_t n0 = str_next_char(piece, 0);
   PY_TRY(std::string first, map_case(piece.substr(0, n0), Case::Upper));
   PY_TRY(std::string lowered, map_case(piece, Case::Lower));
   PY_TRY(std::string first_lower, map_case(piece.substr(0, n0), Case::Lower));
@@ -176,7 +173,7 @@ PyResult split(std::string_view t, std::span<const PyValue> args) {
     // An empty separator matches at every character boundary.
     pieces.push_back(py_new_str(""));
     for (std::size_t i = 0; i < t.size();) {
-      std::size_t n = char_len(t, i);
+      std::size_t n = str_next_char(t, i);
       pieces.push_back(py_new_str(t.substr(i, n)));
       i += n;
     }
@@ -294,7 +291,7 @@ PyResult justify(std::string_view t, std::span<const PyValue> args, bool left) {
   std::string fill = " ";
   if (args.size() >= 2) {
     PY_TRY(std::string f, method_arg_text(args, 1));
-    if (!f.empty()) fill = f.substr(0, char_len(f, 0));
+    if (!f.empty()) fill = f.substr(0, str_next_char(f, 0));
   }
   std::uint64_t pad = pad_for(width, str_char_count(t));
   if (pad == 0) return py_new_str(t);

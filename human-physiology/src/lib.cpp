@@ -9,39 +9,8 @@
 
 namespace hp {
 
-namespace {
-
-// Quotes a text the way the fatal message shows it: backslash before quote
-// and backslash, \n \r \t \0, other unprintable characters as \u{hex}.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u{";
-          if (c >= 0x10) out += hex[c >> 4];
-          out += hex[c & 0xf];
-          out += '}';
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-}  // namespace
-
 std::string pack_failure_message(std::string_view error) {
-  return "the bundled model data is valid: " + debug_quoted(error);
+  return "the bundled model data is valid: " + qo::debug_literal(error);
 }
 
 const qo::Pack& build_pack(std::string_view text) {

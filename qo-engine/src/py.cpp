@@ -42,7 +42,8 @@ bool error_has_text(PyErrorKind k) {
   return k != PyErrorKind::ZeroDivision && k != PyErrorKind::Overflow && k != PyErrorKind::Index;
 }
 
-// A double-quoted literal with the common backslash escapes.
+}  // namespace
+
 std::string debug_literal(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -66,8 +67,6 @@ std::string debug_literal(std::string_view s) {
   out += '"';
   return out;
 }
-
-}  // namespace
 
 std::string PyError::debug_text() const {
   std::string out = py_error_kind_name(kind);

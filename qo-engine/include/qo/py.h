@@ -83,6 +83,10 @@ struct PyError {
   std::string debug_text_pretty() const;
 };
 
+// A double-quoted literal with the common backslash escapes (\" \\ \t \n \r \0,
+// other control characters as \u{hex}), as error debug texts show a text.
+std::string debug_literal(std::string_view s);
+
 const char* py_error_kind_name(PyErrorKind kind);
 
 inline PyError value_error(std::string text) { return {PyErrorKind::Value, std::move(text)}; }

@@ -3,6 +3,7 @@
 #include "qo/num.h"
 #include "qo/py.h"
 #include "qo/pyfrac.h"
+#include "qo/pymath.h"
 #include "qo/pympf.h"
 #include "qo/pysym.h"
 
@@ -10,26 +11,9 @@
 #include <cstring>
 #include <limits>
 
-#if __has_include("qo/pymath.h")
-#include "qo/pymath.h"
-#define QO_HAVE_PYMATH 1
-#endif
-
 namespace qo {
 
 namespace {
-
-#ifdef QO_HAVE_PYMATH
-double k_pow(double x, double y) { return math_pow(x, y); }
-double k_exp(double x) { return math_exp(x); }
-double k_log(double x) { return math_log(x); }
-#else
-// Until the runtime's own kernels are in: the platform's.
-double k_pow(double x, double y) { return std::pow(x, y); }
-double k_exp(double x) { return std::exp(x); }
-double k_log(double x) { return std::log(x); }
-#endif
-
 
 enum class Op { Add, Sub, Mul, Div };
 
@@ -482,12 +466,12 @@ PyRes<ComplexPair> complex_pow(ComplexPair a, ComplexPair b) {
     r = {0.0, 0.0};
   } else {
     double m = complex_abs(a.re, a.im);
-    double len = k_pow(m, b.re);
+    double len = math_pow(m, b.re);
     double at = std::atan2(a.im, a.re);
     double phase = at * b.re;
     if (b.im != 0.0) {
-      len = len / k_exp(at * b.im);
-      phase = phase + b.im * k_log(m);
+      len = len / math_exp(at * b.im);
+      phase = phase + b.im * math_log(m);
     }
     r = {len * std::cos(phase), len * std::sin(phase)};
   }
@@ -508,7 +492,7 @@ PyResult float_pow(double x, double y) {
     PY_TRY(ComplexPair c, complex_pow({x, 0.0}, {y, 0.0}));
     return py_complex(c.re, c.im);
   }
-  double v = k_pow(x, y);
+  double v = math_pow(x, y);
   if (std::isfinite(x) && std::isfinite(y) && std::isinf(v)) return overflow_error();
   return py_float(v);
 }

@@ -8,7 +8,6 @@
 #include <mpfr.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace qo {
 
@@ -275,6 +274,12 @@ std::size_t str_next_char(std::string_view s, std::size_t pos) {
   if (pos + n > s.size()) return 1;
   for (std::size_t i = 1; i < n; ++i)
     if ((static_cast<unsigned char>(s[pos + i]) & 0xc0) != 0x80) return 1;
+  return n;
+}
+
+std::size_t str_char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); i += str_next_char(s, i)) ++n;
   return n;
 }
 

@@ -46,12 +46,6 @@ bool read_word(std::string_view digits, std::size_t& out) {
   return true;
 }
 
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += str_next_char(s, i)) ++n;
-  return n;
-}
-
 enum class SpecParse { Ok, Invalid };
 
 SpecParse parse_spec(std::string_view s, FormatSpec& out) {
@@ -382,7 +376,7 @@ std::string repeat_char(std::size_t n, std::string_view character) {
 
 std::string pad_number(const FormatSpec& spec, std::string_view sign, std::string_view prefix, std::string_view body,
                        char default_align) {
-  std::size_t len = char_count(sign) + char_count(prefix) + char_count(body);
+  std::size_t len = str_char_count(sign) + str_char_count(prefix) + str_char_count(body);
   std::string out;
   if (spec.width <= len) {
     out.reserve(sign.size() + prefix.size() + body.size());

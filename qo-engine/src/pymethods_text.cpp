@@ -75,19 +75,10 @@ class Finder {
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
-// Byte length of the character at byte i.
-std::size_t char_len(std::string_view t, std::size_t i) { return str_next_char(t, i); }
-
-std::size_t char_count(std::string_view t) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < t.size(); i += char_len(t, i)) ++n;
-  return n;
-}
-
 // Byte offset of character k (the text's end when k >= its length).
 std::size_t byte_of_char(std::string_view t, std::size_t k) {
   std::size_t i = 0;
-  for (; i < t.size() && k > 0; --k) i += char_len(t, i);
+  for (; i < t.size() && k > 0; --k) i += str_next_char(t, i);
   return i;
 }
 
@@ -97,7 +88,7 @@ std::size_t byte_of_char(std::string_view t, std::size_t k) {
 // form has no context and is dropped from the front.
 PyRes<std::string> title_word(std::string_view piece) {
   if (piece.empty()) return std::string();
-  std::size_t n0 = char_len(piece, 0);
+  std::size_t n0 = str_next_char(piece, 0);
   PY_TRY(std::string first, map_case(piece.substr(0, n0), Case::Upper));
   PY_TRY(std::string lowered, map_case(piece, Case::Lower));
   PY_TRY(std::string first_lower, map_case(piece.substr(0, n0), Case::Lower));
@@ -182,7 +173,7 @@ PyResult split(std::string_view t, std::span<const PyValue> args) {
     // An empty separator matches at every character boundary.
     pieces.push_back(py_new_str(""));
     for (std::size_t i = 0; i < t.size();) {
-      std::size_t n = char_len(t, i);
+      std::size_t n = str_next_char(t, i);
       pieces.push_back(py_new_str(t.substr(i, n)));
       i += n;
     }
@@ -209,7 +200,7 @@ PyResult search(std::string_view t, std::span<const PyValue> args, Search mode) 
   bool window = true;
   if (args.size() >= 2 && !args[1].is_none()) {
     PY_TRY(std::int64_t d, py_to_i64(args[1]));
-    std::size_t n = char_count(t);
+    std::size_t n = str_char_count(t);
     if (d >= 0) {
       s = static_cast<std::uint64_t>(d) > n ? n + 1 : static_cast<std::size_t>(d);
     } else {
@@ -227,7 +218,7 @@ PyResult search(std::string_view t, std::span<const PyValue> args, Search mode) 
   std::string_view w = t.substr(from);
   Finder finder(sub);
   if (mode == Search::Count) {
-    if (sub.empty()) return py_int(static_cast<std::int64_t>(char_count(w) + 1));
+    if (sub.empty()) return py_int(static_cast<std::int64_t>(str_char_count(w) + 1));
     std::int64_t k = 0;
     for (std::size_t at = finder.find(w, 0); at != std::string_view::npos; at = finder.find(w, at + sub.size())) ++k;
     return py_int(k);
@@ -237,7 +228,7 @@ PyResult search(std::string_view t, std::span<const PyValue> args, Search mode) 
     if (mode == Search::Index) return value_error("substring not found");
     return py_int(-1);
   }
-  return py_int(static_cast<std::int64_t>(char_count(w.substr(0, at)) + s));
+  return py_int(static_cast<std::int64_t>(str_char_count(w.substr(0, at)) + s));
 }
 
 PyError too_long() { return unsupported_error("string result is too long"); }
@@ -279,7 +270,7 @@ bool padded_fits(std::size_t text_bytes, std::uint64_t pad, std::size_t fill_byt
 PyResult zfill(std::string_view t, std::span<const PyValue> args) {
   if (args.empty()) return type_error("zfill");
   PY_TRY(std::int64_t width, py_to_i64(args[0]));
-  std::uint64_t pad = pad_for(width, char_count(t));
+  std::uint64_t pad = pad_for(width, str_char_count(t));
   if (pad == 0) return py_new_str(t);
   if (!padded_fits(t.size(), pad, 1)) return too_long();
   std::string out;
@@ -300,9 +291,9 @@ PyResult justify(std::string_view t, std::span<const PyValue> args, bool left) {
   std::string fill = " ";
   if (args.size() >= 2) {
     PY_TRY(std::string f, method_arg_text(args, 1));
-    if (!f.empty()) fill = f.substr(0, char_len(f, 0));
+    if (!f.empty()) fill = f.substr(0, str_next_char(f, 0));
   }
-  std::uint64_t pad = pad_for(width, char_count(t));
+  std::uint64_t pad = pad_for(width, str_char_count(t));
   if (pad == 0) return py_new_str(t);
   if (!padded_fits(t.size(), pad, fill.size())) return too_long();
   std::string out;

@@ -568,6 +568,8 @@ PyRes<std::vector<PyValue>> py_iter_list(const PyValue& v);
 // The UTF-8 character starting at byte `pos` of `s`: its byte length (1 for a
 // byte that does not start a valid sequence).
 std::size_t str_next_char(std::string_view s, std::size_t pos);
+// Characters of `s`, stepping by str_next_char.
+std::size_t str_char_count(std::string_view s);
 
 // Dict lookup by py_equal (read access); empty when absent.
 std::optional<PyValue> py_dict_lookup(const PyValue& dict, const PyValue& key);

@@ -64,18 +64,8 @@ std::optional<double> parse_float_text(std::string_view text) {
     body += c;
   }
 
-  bool any_digit = false;
-  for (const char c : body) {
-    if (is_digit(c)) {
-      any_digit = true;
-    } else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') {
-      return std::nullopt;
-    }
-  }
-  if (!any_digit) return std::nullopt;
-  const char first = body.front();
-  if (first == '+' || first == '-' || first == 'e' || first == 'E') return std::nullopt;
-
+  // parse_decimal checks the decimal form; only a second sign is left to refuse.
+  if (body.empty() || body.front() == '+' || body.front() == '-') return std::nullopt;
   const std::optional<double> value = parse_decimal(body);
   if (!value) return std::nullopt;
   return sign * *value;

@@ -5,9 +5,7 @@
 #include "qo/pymath.h"
 #include "utf8_scan.h"
 
-#include <charconv>
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace qo {

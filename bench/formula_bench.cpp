@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qo/engine.h"
+#include "qo/engine/engine.h"
 
 namespace {
 

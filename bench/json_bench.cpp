@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qo/json.h"
+#include "qo/runtime/json.h"
 
 namespace {
 

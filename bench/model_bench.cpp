@@ -11,8 +11,8 @@
 #include "hp/data.h"
 #include "hp/lib.h"
 #include "hp/procedures.h"
-#include "qo/engine.h"
-#include "qo/json.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "qo/py.h"
+#include "qo/runtime/py.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "qo/floattext.h"
-#include "qo/py.h"
-#include "qo/pyfmt.h"
+#include "qo/runtime/floattext.h"
+#include "qo/runtime/py.h"
+#include "qo/runtime/pyfmt.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "qo/pyfmt.h"
-#include "qo/pymath.h"
+#include "qo/runtime/pyfmt.h"
+#include "qo/runtime/pymath.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "qo/pymethods.h"
+#include "qo/runtime/pymethods.h"
 
 namespace {
 

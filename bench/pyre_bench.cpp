@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "qo/pyre.h"
+#include "qo/runtime/pyre.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "qo/expr.h"
-#include "qo/units.h"
+#include "qo/engine/expr.h"
+#include "qo/engine/units.h"
 
 namespace {
 

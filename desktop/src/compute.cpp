@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "qo/py.h"
+#include "qo/runtime/py.h"
 
 namespace desktop {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "qo/floattext.h"
+#include "qo/runtime/floattext.h"
 
 namespace desktop {
 namespace {

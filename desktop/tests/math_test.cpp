@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "hp/data.h"
-#include "qo/json.h"
+#include "qo/runtime/json.h"
 
 namespace {
 

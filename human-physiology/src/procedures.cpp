@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hp/procedures.h"
-#include "qo/floattext.h"
+#include "qo/runtime/floattext.h"
 
 namespace hp {
 

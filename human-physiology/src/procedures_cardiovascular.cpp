@@ -4,8 +4,8 @@
 // that the rounding, the work limit and the error kinds are the runtime's.
 #include "hp/procedures.h"
 #include "procedures_shared.h"
-#include "qo/pybridge.h"
-#include "qo/pymathfn.h"
+#include "qo/runtime/pybridge.h"
+#include "qo/runtime/pymathfn.h"
 
 namespace hp {
 

@@ -1,7 +1,7 @@
 // Body-composition and metabolic procedures: body size and fat, energy expenditure and metabolic rate.
 #include "hp/procedures.h"
 #include "procedures_shared.h"
-#include "qo/pybuiltins.h"
+#include "qo/runtime/pybuiltins.h"
 
 namespace hp {
 

@@ -1,7 +1,7 @@
 // Nerve and muscle procedures: membrane potentials, passive membrane properties, conduction, excitability, muscle mechanics.
 #include "hp/procedures.h"
 #include "procedures_shared.h"
-#include "qo/pybuiltins.h"
+#include "qo/runtime/pybuiltins.h"
 
 namespace hp {
 

@@ -10,7 +10,7 @@
 
 #include "hp/procedures.h"
 #include "procedures_shared.h"
-#include "qo/pybuiltins.h"
+#include "qo/runtime/pybuiltins.h"
 
 namespace hp {
 

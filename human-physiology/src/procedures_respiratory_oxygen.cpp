@@ -2,7 +2,7 @@
 // binding by the Hill and the Severinghaus dissociation curves.
 #include "procedures_respiratory.h"
 #include "procedures_shared.h"
-#include "qo/pybridge.h"
+#include "qo/runtime/pybridge.h"
 
 namespace hp {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hp/procedures.h"
-#include "qo/pyfmt.h"
-#include "qo/typed_input.h"
+#include "qo/runtime/pyfmt.h"
+#include "qo/runtime/typed_input.h"
 
 namespace hp {
 

@@ -8,7 +8,7 @@
 
 #include "procedure_test_support.h"
 #include "hp/data.h"
-#include "qo/json.h"
+#include "qo/runtime/json.h"
 
 namespace {
 

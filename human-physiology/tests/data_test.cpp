@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "qo/floattext.h"
-#include "qo/json.h"
-#include "qo/pack.h"
-#include "qo/units.h"
+#include "qo/runtime/floattext.h"
+#include "qo/runtime/json.h"
+#include "qo/engine/pack.h"
+#include "qo/engine/units.h"
 
 namespace {
 

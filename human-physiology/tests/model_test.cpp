@@ -15,8 +15,8 @@
 #include "hp/lib.h"
 #include "hp/procedures.h"
 #include "procedure_test_support.h"
-#include "qo/engine.h"
-#include "qo/json.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 
 #include "hp/lib.h"
 #include "hp/procedures.h"
-#include "qo/engine.h"
-#include "qo/json.h"
-#include "qo/pack.h"
-#include "qo/pyfmt.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
+#include "qo/engine/pack.h"
+#include "qo/runtime/pyfmt.h"
 
 namespace procedure_test {
 

@@ -15,9 +15,9 @@
 
 #include "hp/lib.h"
 #include "hp/procedures.h"
-#include "qo/engine.h"
+#include "qo/engine/engine.h"
 #include "procedure_test_support.h"
-#include "qo/json.h"
+#include "qo/runtime/json.h"
 
 namespace renal_fluids_test {
 

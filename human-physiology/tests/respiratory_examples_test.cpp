@@ -13,8 +13,8 @@
 
 #include "hp/data.h"
 #include "hp/lib.h"
-#include "qo/engine.h"
-#include "qo/json.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
 #include "respiratory_support.h"
 
 namespace {

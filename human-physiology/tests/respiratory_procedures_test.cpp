@@ -12,7 +12,7 @@
 
 #include "hp/procedures.h"
 #include "../src/procedures_respiratory.h"
-#include "qo/py.h"
+#include "qo/runtime/py.h"
 
 namespace {
 

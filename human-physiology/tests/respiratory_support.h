@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "hp/lib.h"
-#include "qo/engine.h"
-#include "qo/json.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
 
 namespace resp_test {
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "qo/engine.h"
-#include "qo/json.h"
-#include "qo/py.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
+#include "qo/runtime/py.h"
 
 namespace qo::test_support {
 

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "qo/engine.h"
-#include "qo/json.h"
-#include "qo/pack.h"
+#include "qo/engine/engine.h"
+#include "qo/runtime/json.h"
+#include "qo/engine/pack.h"
 
 namespace desktop {
 

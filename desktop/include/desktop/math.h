@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "qo/json.h"
+#include "qo/runtime/json.h"
 
 namespace desktop {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "qo/pack.h"
+#include "qo/engine/pack.h"
 
 namespace hp {
 

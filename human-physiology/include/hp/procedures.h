@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "hp/runtime.h"
-#include "qo/pack.h"
+#include "qo/engine/pack.h"
 
 namespace hp {
 

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <utility>
 
-#include "qo/json.h"
-#include "qo/py.h"
-#include "qo/pybridge.h"
-#include "qo/pybuiltins.h"
-#include "qo/pyfmt.h"
-#include "qo/pymathfn.h"
-#include "qo/pymethods.h"
-#include "qo/typed_input.h"
+#include "qo/runtime/json.h"
+#include "qo/runtime/py.h"
+#include "qo/runtime/pybridge.h"
+#include "qo/runtime/pybuiltins.h"
+#include "qo/runtime/pyfmt.h"
+#include "qo/runtime/pymathfn.h"
+#include "qo/runtime/pymethods.h"
+#include "qo/runtime/typed_input.h"
 
 namespace hp::rt {
 

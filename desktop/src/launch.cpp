@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
-#include "hp/data.h"
+#include "desktop/data.h"
 #include "hp/lib.h"
-#include "qo/runtime/json.h"
 
 namespace desktop {
 
@@ -21,23 +20,6 @@ std::optional<std::string> value_after(const std::vector<std::string>& args, std
   return *(it + 1);
 }
 
-// The display name of the registered model in the embedded catalog index.
-std::optional<std::string> catalog_display() {
-  auto parsed = qo::parse_json(hp::catalog_index_text());
-  const qo::Json* doc = std::get_if<qo::Json>(&parsed);
-  if (doc == nullptr) return std::nullopt;
-  const qo::Json* models = doc->is_array() ? doc : doc->get("models");
-  if (models == nullptr || !models->is_array()) return std::nullopt;
-  for (const qo::Json& m : models->items()) {
-    const qo::Json* id = m.get("id");
-    const qo::Json* display = m.get("display");
-    if (id != nullptr && id->is_string() && id->as_string() == hp::kModelId && display != nullptr &&
-        display->is_string())
-      return display->as_string();
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 LaunchAction launch_action(const std::vector<std::string>& args) {
@@ -51,14 +33,7 @@ LaunchOptions launch_options(const std::vector<std::string>& args) {
   return {value_after(args, "--open"), value_after(args, "--theme"), value_after(args, "--ask")};
 }
 
-std::string window_title_for(const std::optional<std::string>& display) {
-  return display ? "Morvane " + *display : std::string("Morvane");
-}
-
-std::string window_title() {
-  static const std::string title = window_title_for(catalog_display());
-  return title;
-}
+std::string window_title() { return window_title(load_catalog_index(), hp::kModelId); }
 
 std::string app_id() { return "morvane-human-physiology"; }
 

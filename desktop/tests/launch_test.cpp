@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/data.h"
 #include "desktop/launch.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(CommandLine, OptionValuesAreTheArgumentAfterTheFirstName) {
 
 TEST(CommandLine, Names) {
   EXPECT_EQ(desktop::window_title(), "Morvane Human Physiology");
-  EXPECT_EQ(desktop::window_title_for(std::nullopt), "Morvane");
+  EXPECT_EQ(desktop::window_title(desktop::CatalogIndex{}, "human_physiology"), "Morvane");
   EXPECT_EQ(desktop::app_id(), "morvane-human-physiology");
 }
 

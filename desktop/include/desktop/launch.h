@@ -29,7 +29,6 @@ LaunchOptions launch_options(const std::vector<std::string>& args);
 // "Morvane {display}" with the catalog's display name of the registered model,
 // or "Morvane" alone when the catalog lacks the model.
 std::string window_title();
-std::string window_title_for(const std::optional<std::string>& display);
 
 // "morvane-human-physiology": WM_CLASS on X11, the app id on Wayland.
 std::string app_id();

@@ -148,6 +148,7 @@ class DesktopUi final : public shell::App {
 
 std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shared_ptr<desktop::Repaint> repaint) {
   const bool system_dark = options.theme != "dark" && options.theme != "light" && shell::system_prefers_dark();
+  install_fonts();
   apply_theme(desktop::choose_dark(options.theme, system_dark));
   auto app = desktop::start_app(options, system_dark, desktop::default_services(std::move(repaint), upload));
   auto shell_app = std::make_unique<DesktopUi>(std::move(app));

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <functional>
 #include <memory>
 
 #include "desktop/app_state.h"
@@ -27,8 +28,16 @@ inline ImVec4 colour4(std::uint32_t rgb, float alpha = 1.0f) {
   return ImVec4(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, alpha);
 }
 
-// The toolkit's style in the colours of a theme.
+// The embedded faces at the sizes used, and the toolkit's style in the
+// colours of a theme.
+void install_fonts();
 void apply_theme(bool dark);
+ImFont* bold_font();
+ImFont* heading_font();
+
+// A card: fill, hairline, rounded corners, inner margin 16, then 10 points of
+// space. Draws `body` inside.
+void card(const char* id, float width, const desktop::Palette& palette, const std::function<void()>& body);
 
 // The regions of one frame.
 void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette);

@@ -79,8 +79,6 @@ std::string class_member(std::string_view family, std::size_t i);
 
 // ---- labels ------------------------------------------------------------------
 
-// Characters (code points) of a text.
-std::size_t char_count(std::string_view text);
 // At most n characters, keeping the end: ".." and the last n - 2 characters.
 std::string shorten_left(std::string_view text, std::size_t n);
 // The first character replaced by its full upper-case mapping.

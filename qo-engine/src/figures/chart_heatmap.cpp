@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qo/figures/special.h"
+#include "qo/figures/chart_kinds.h"
 #include "qo/figures/value_text.h"
 #include "qo/runtime/pyfmt.h"
 

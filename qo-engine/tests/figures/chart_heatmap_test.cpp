@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "figures/svg_check.h"
-#include "qo/figures/special.h"
+#include "qo/figures/chart_kinds.h"
 #include "test_support.h"
 
 namespace qo::figures {

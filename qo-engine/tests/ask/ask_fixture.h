@@ -70,6 +70,14 @@ inline constexpr const char* kPack = R"PACK({
     {"q": "no checks demo: n = 2, f = 0.5", "outcome": "SOLVED", "key": "hp_sum", "inputs": {"n": 2, "f": 0.5},
      "checks": []},
     {"q": "unchecked demo: n = 2, f = 0.5", "outcome": "SOLVED", "key": "hp_sum", "inputs": {"n": 2, "f": 0.5}},
+    {"q": "agree x = 5", "outcome": "SOLVED", "key": "hp_twice", "inputs": {"x": 5},
+     "checks": [{"q": "agree x = 6", "inputs": {"x": 6}}]},
+    {"q": "agree x = 5", "outcome": "SOLVED", "key": "hp_twice", "inputs": {"x": 5.0},
+     "checks": [{"q": "agree x = 6", "inputs": {"x": 6.0}}]},
+    {"q": "target x = 5", "outcome": "SOLVED", "key": "hp_twice", "inputs": {"x": 5}, "target": "y",
+     "checks": [{"q": "target x = 6", "inputs": {"x": 6}}]},
+    {"q": "target x = 5", "outcome": "SOLVED", "key": "hp_twice", "inputs": {"x": 5},
+     "checks": [{"q": "target x = 6", "inputs": {"x": 6}}]},
     {"q": "keyless solved", "outcome": "SOLVED", "inputs": {}},
     {"outcome": "SOLVED"}
   ]

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "qo/ask/input_lists.h"
 #include "qo/ask/tokens.h"
 
 namespace qo::ask {
@@ -175,7 +176,7 @@ std::shared_ptr<const QuestionIndex> build_question_index(const Pack& pack) {
   for (const auto& [w, count] : df) index->idf.emplace(w, std::log(1.0f + n / static_cast<float>(count)));
   index->vocabulary.reserve(index->idf.size());
   for (const auto& [w, v] : index->idf) index->vocabulary.push_back(w);
-  std::sort(index->vocabulary.begin(), index->vocabulary.end());
+  sort_strings(index->vocabulary);
 
   for (const Json& form : pack.forms)
     if (auto ex = build_documented_example(form, pack)) index->examples.push_back(std::move(*ex));
@@ -188,8 +189,8 @@ std::shared_ptr<const QuestionIndex> build_question_index(const Pack& pack) {
   for (const IndexedCapability& cap : index->capabilities) {
     NameWords nw;
     nw.words = content_words(cap.name);
-    std::sort(nw.words.begin(), nw.words.end());
-    nw.words.erase(std::unique(nw.words.begin(), nw.words.end()), nw.words.end());
+    sort_strings(nw.words);
+    dedup_strings(nw.words);
     for (const std::string& w : nw.words)
       if (auto it = index->idf.find(w); it != index->idf.end()) nw.name_weight += it->second;
     index->name_words.push_back(std::move(nw));

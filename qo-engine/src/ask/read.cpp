@@ -9,6 +9,7 @@
 #include "qo/ask/examples.h"
 #include "qo/ask/form.h"
 #include "qo/ask/index.h"
+#include "qo/ask/input_lists.h"
 #include "qo/ask/ranking.h"
 #include "qo/ask/read.h"
 #include "qo/ask/relations.h"
@@ -112,8 +113,8 @@ void remove_member(Json& object, std::string_view key) {
 Json documented_path(const Pack& pack, const Tokens& tokens, std::vector<Match>& matches) {
   std::vector<std::string> keys;
   for (const Match& m : matches) keys.push_back(match_key(*m.example));
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  sort_strings(keys);
+  dedup_strings(keys);
   if (keys.size() == 1 && matches_agree(matches)) {
     const DocumentedExample& ex = *matches[0].example;
     if (keys[0][0] == '!') {
@@ -125,7 +126,7 @@ Json documented_path(const Pack& pack, const Tokens& tokens, std::vector<Match>&
     }
     Candidate c;
     c.key = ex.key;
-    c.inputs = matches[0].read;
+    c.inputs = clone_input_list(matches[0].read);
     c.target = ex.target;
     if (const PackProcedure* p = find_procedure(pack.procedures, ex.key)) c.target = find_asked_output(*p, tokens);
     return answer_record(pack, c, "form", Json::array());

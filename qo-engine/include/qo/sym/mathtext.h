@@ -57,3 +57,12 @@ struct MathTextResult {
 MathTextResult parse_math_text(std::string_view text);
 
 }  // namespace qo
+
+namespace qo {
+
+// One line of JSON about a math text: {"expr", "evalf"[, "diff"]} for a text
+// the reader accepts (the derivative by `variable` when one is given), or
+// {"message"} for a text it refuses.
+std::string math_text_report(std::string_view text, std::optional<std::string_view> variable);
+
+}  // namespace qo

@@ -255,7 +255,7 @@ TEST(MathText, Limits) {
 
 TEST(MathText, Report) {
   EXPECT_EQ(math_text_report("2x^2 + 3sin(x)", "x"),
-            R"({"expr":"2*x**2 + 3*sin(x)","evalf":null,"diff":"4*x + 3*cos(x)"})");
-  EXPECT_EQ(math_text_report("pi/4", std::nullopt), R"({"expr":"pi/4","evalf":0.7853981633974483})");
-  EXPECT_EQ(math_text_report("1/0", "x"), R"({"message":"division by zero in the expression"})");
+            R"j({"expr":"2*x**2 + 3*sin(x)","evalf":null,"diff":"4*x + 3*cos(x)"})j");
+  EXPECT_EQ(math_text_report("pi/4", std::nullopt), R"j({"expr":"pi/4","evalf":0.7853981633974483})j");
+  EXPECT_EQ(math_text_report("1/0", "x"), R"j({"message":"division by zero in the expression"})j");
 }

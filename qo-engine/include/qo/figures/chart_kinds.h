@@ -26,6 +26,23 @@ std::optional<NumberRows> json_matrix(const Json& value);
 std::string heat_map_body(const NumberRows& rows, const std::vector<std::string>& row_labels,
                           const std::vector<std::string>& column_labels, std::string_view note);
 
+// ---- entries chart -------------------------------------------------------------
+
+// An output holding 2 to 400 finite numbers.
+struct NumericList {
+  const AnswerValue* value = nullptr;
+  std::vector<double> numbers;
+};
+
+// The numeric lists among the values, in answer order.
+std::vector<NumericList> numeric_lists(const std::vector<AnswerValue>& values);
+// The lists related to `reference` (same length, unit, wholeness and a
+// kindred name), at most three, in answer order.
+std::vector<const NumericList*> related_lists(const std::vector<NumericList>& lists, const NumericList& reference);
+// The list outputs of the answer: one list against an ascending one, or the
+// entries of the first list (bars up to 40 entries, a line beyond).
+std::optional<FigureBody> entries_figure(const FigurePlan& plan);
+
 // ---- truth table and Karnaugh map ----------------------------------------------
 
 struct TruthCell {

@@ -27,26 +27,31 @@ void BM_AskBuildQuestionIndex(benchmark::State& state) {
 BENCHMARK(BM_AskBuildQuestionIndex)->Unit(benchmark::kMillisecond);
 
 // Reads every worked question once per iteration; the counters give the
-// median and the worst single question of the last iteration, in ms.
+// median per question (over all reads) and the worst question's median, in ms.
 void BM_AskWorkedQuestions(benchmark::State& state) {
   const auto questions = worked_questions();
   qo::read_question(ask_pack(), questions[0]);  // the index is built outside the loop
-  std::vector<double> ms(questions.size());
+  std::vector<std::vector<double>> ms(questions.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < questions.size(); ++i) {
       const auto t0 = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(qo::read_question(ask_pack(), questions[i]));
-      ms[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      ms[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
   }
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["worst_ms"] = ms.back();
+  std::vector<double> per_question;
+  for (auto& m : ms) {
+    std::sort(m.begin(), m.end());
+    per_question.push_back(m[m.size() / 2]);
+  }
+  std::sort(per_question.begin(), per_question.end());
+  state.counters["median_ms"] = per_question[per_question.size() / 2];
+  state.counters["worst_ms"] = per_question.back();
 }
 BENCHMARK(BM_AskWorkedQuestions)->Unit(benchmark::kMillisecond);
 
 // Questions in users' own words (10 to 40 words); counters give the median
-// and the 95th percentile of the last iteration, in ms.
+// and the 95th percentile over all reads, in ms.
 void BM_AskOwnWords(benchmark::State& state) {
   const std::vector<std::string> questions = {
       "What is the A-a gradient at FiO2 0.21, 760 mmHg, PaCO2 40 and PaO2 90?",
@@ -66,12 +71,12 @@ void BM_AskOwnWords(benchmark::State& state) {
       "Filtration fraction with GFR 125 mL/min and RPF 625 mL/min",
   };
   qo::read_question(ask_pack(), questions[0]);
-  std::vector<double> ms(questions.size());
+  std::vector<double> ms;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < questions.size(); ++i) {
+    for (const std::string& q : questions) {
       const auto t0 = std::chrono::steady_clock::now();
-      benchmark::DoNotOptimize(qo::read_question(ask_pack(), questions[i]));
-      ms[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      benchmark::DoNotOptimize(qo::read_question(ask_pack(), q));
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
   }
   std::sort(ms.begin(), ms.end());

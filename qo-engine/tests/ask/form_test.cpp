@@ -135,3 +135,64 @@ TEST(AskForm, TwoTuplesDoubtTwice) {
 
 }  // namespace
 }  // namespace qo::ask
+
+namespace qo::ask {
+namespace {
+
+TEST(AskFormChecks, DoubtsAboutTheAskedQuantity) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* doubt;
+  } cases[] = {
+      {"hp_count", "What is the count for 7?", ""},
+      {"hp_count", "What is the count / 7?", "the question asks about '/', which this capability does not mention"},
+      {"hp_count", "What is the ratio of count 7?", "the question asks about 'ratio', which this capability does not mention"},
+      {"hp_count", "What is the vessel count for 7?", "the question asks about 'vessel', which this capability does not mention"},
+      {"hp_gas", "What is the barometric pressure gradient?", "the asked quantity is the input Patm"},
+      {"hp_gas", "What is the v?", "the asked quantity is written as the symbol 'v'"},
+      {"hp_gas", "What is the gradient of flow?", "the question asks about a result of 'flow', which this capability does not name"},
+      {"hp_gas", "Given 3", "the question does not say which quantity it asks for"},
+      {"hp_gas", "alveolar 3", "the result is the 'arterial' one, which the question does not say"},
+      {"hp_gas", "What is the gradient?", "the result is the 'alveolar' one, which the question does not say"},
+      {"hp_count", "What is the speed?", "the question does not name a result this capability gives"},
+  };
+  for (const Case& c : cases) {
+    const Candidate got = read(c.key, c.question);
+    if (*c.doubt) {
+      EXPECT_TRUE(has_doubt(got, c.doubt)) << c.question << ": " << testing::PrintToString(got.doubt);
+    } else {
+      EXPECT_TRUE(got.doubt.empty()) << c.question << ": " << testing::PrintToString(got.doubt);
+    }
+  }
+}
+
+TEST(AskFormChecks, TargetAndFormBonus) {
+  const Candidate primary = read("hp_count", "What is the count of things for 7?");
+  EXPECT_EQ(primary.target, "c");
+  EXPECT_FLOAT_EQ(primary.bonus, 2.0f + 1.5f);  // "count" and "thing" asked, and the primary output
+  const Candidate none = read("hp_count", "Given 7");
+  EXPECT_EQ(none.target, std::nullopt);
+  EXPECT_EQ(none.bonus, 0.0f);
+}
+
+}  // namespace
+}  // namespace qo::ask
+
+#include "ask_fixture.h"
+
+namespace qo::ask {
+namespace {
+
+TEST(AskFormChecks, NameWordsTellLookAlikesApart) {
+  const auto index = build_question_index(fixture::pack());
+  const PackProcedure* twice = find_procedure(fixture::pack().procedures, "hp_twice");
+  const auto without = read_form(*index, fixture::pack(), *twice, tokenize_question("What is the double of x 3?"));
+  EXPECT_TRUE(has_doubt(*without, "the question does not say 'twice', which tells this capability from Half demo"))
+      << testing::PrintToString(without->doubt);
+  const auto with = read_form(*index, fixture::pack(), *twice, tokenize_question("What is twice the x 3?"));
+  EXPECT_FALSE(has_doubt(*with, "the question does not say 'twice', which tells this capability from Half demo"));
+}
+
+}  // namespace
+}  // namespace qo::ask

@@ -301,6 +301,25 @@ TEST(RenderRejects, TextsThatAreNotSvgGiveNoImage) {
   for (std::string_view svg : cases) EXPECT_FALSE(desktop::render_svg(svg, false, 1.0f)) << svg;
 }
 
+// The XML parser keeps its safety limits: entities that expand a
+// thousand-million-fold and elements nested past its depth limit are refused
+// rather than exhausting memory or the stack.
+TEST(RenderRejects, DocumentsBeyondTheParsersLimitsGiveNoImage) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  for (int i = 1; i <= 7; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 20; ++k) laughs += "&a" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>" + figure_document("<text x=\"1\" y=\"5\">&a7;</text>");
+  EXPECT_FALSE(desktop::render_svg(laughs, false, 1.0f));
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  EXPECT_FALSE(desktop::render_svg(figure_document(deep), false, 1.0f));
+}
+
 // A figure is drawn from memory with no base file: a reference to a file,
 // even one that exists, draws nothing.
 TEST(RenderRejects, ReferencesOutsideTheDocumentLoadNothing) {

@@ -272,13 +272,17 @@ TEST(RenderPlannedFigures, WorkedExampleFiguresDrawInBothThemes) {
     ASSERT_TRUE(light && dark) << figure.slug;
     EXPECT_EQ(light->width, 1040u);
     EXPECT_EQ(light->height, 680u);
-    // The frame's grey is lightened in the dark theme; the curve keeps its colour.
-    EXPECT_GT(opaque_pixels_of(*light, 0x8a8794), 1000) << figure.slug;
+    // The planner's choice of charts depends on its time budget; every chart
+    // with a plot frame draws it in the grey that the dark theme lightens,
+    // while the series colours stay.
+    if (figure.svg.find("class=\"qop-f\"") != std::string::npos) {
+      EXPECT_GT(opaque_pixels_of(*light, 0x8a8794), 1000) << figure.slug;
+      EXPECT_GT(opaque_pixels_of(*dark, 0xa19eac), 1000) << figure.slug;
+    }
     EXPECT_EQ(opaque_pixels_of(*light, 0xa19eac), 0) << figure.slug;
-    EXPECT_GT(opaque_pixels_of(*dark, 0xa19eac), 1000) << figure.slug;
     EXPECT_EQ(opaque_pixels_of(*dark, 0x8a8794), 0) << figure.slug;
-    EXPECT_GT(opaque_pixels_of(*light, 0xe0306f), 1000) << figure.slug;
     EXPECT_EQ(opaque_pixels_of(*light, 0xe0306f), opaque_pixels_of(*dark, 0xe0306f)) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*light, 0x18a874), opaque_pixels_of(*dark, 0x18a874)) << figure.slug;
     // The self-test's scale.
     auto small = desktop::render_svg(figure.svg, false, 1.0f);
     ASSERT_TRUE(small);

@@ -72,8 +72,7 @@ desktop::TextMeasure ImGuiTextMeasurer::measure(std::string_view text, std::stri
 
 void with_headless_fonts(const std::function<void()>& install_fonts,
                          const std::function<void(const desktop::TextMeasurer&)>& check) {
-  HeadlessGui gui;
-  install_fonts();
+  HeadlessGui gui(install_fonts);
   add_math_fonts();
   const ImGuiTextMeasurer fonts;
   gui.frame([&] { check(fonts); });

@@ -36,6 +36,10 @@ std::string with_cap(const std::string& cap) {
 }
 
 TEST(ModelDocument, TheEmbeddedDocumentHoldsEveryCapabilityWithItsExampleQuestionAndMath) {
+  // Read directly first, so that a broken text shows its error here rather
+  // than stopping the program in model_document.
+  auto direct = desktop::read_model_document(hp::MODELS[0].document);
+  ASSERT_TRUE(std::holds_alternative<ModelDocument>(direct)) << std::get<std::string>(direct);
   const ModelDocument& doc = desktop::model_document(0);
   EXPECT_EQ(doc.id, "human_physiology");
   EXPECT_EQ(doc.display, "Human Physiology");
@@ -227,6 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{R"({"id":"m","display":"M","caps":{}} x)", "trailing characters at line 1 column 36"},
         BrokenCase{"{\"id\":\"m\",\n\"display\":\"M\",\n\"caps\":{\"c\":{}}}", "missing field `name` at line 3 column 15"},
         BrokenCase{R"({"id":"m","display":"M","caps":{)", "EOF while parsing an object at line 1 column 33"},
+        BrokenCase{with_cap("{\"name\":\"a\x01\"}"),
+                   "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 47"},
+        BrokenCase{with_cap("{\"name\":\"a\xff\"}"), "invalid unicode code point at line 1 column 47"},
+        BrokenCase{with_cap(R"({"name":"\q"})"), "invalid escape at line 1 column 46"},
+        BrokenCase{with_cap(R"({"name":"N",})"), "trailing comma at line 1 column 49"},
         BrokenCase{nested(128), "recursion limit exceeded at line 1 column 180"}));
 
 TEST(ModelDocument, NestingUpTo127LevelsIsRead) {

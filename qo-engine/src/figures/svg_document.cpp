@@ -112,14 +112,16 @@ std::string escape_xml(std::string_view text) {
   return out;
 }
 
-bool append_coord(std::string& out, double v) {
+bool append_fixed(std::string& out, double v, int decimals) {
   if (!std::isfinite(v)) return false;
   char buf[400];  // the largest double has 309 digits before the point
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) return false;
   out.append(buf, r.ptr);
   return true;
 }
+
+bool append_coord(std::string& out, double v) { return append_fixed(out, v, 1); }
 
 std::optional<std::string> coord_text(double v) {
   std::string s;
@@ -141,11 +143,11 @@ SvgElement& SvgElement::attr(std::string_view name, std::string_view value) {
   return *this;
 }
 
-SvgElement& SvgElement::num(std::string_view name, double value) {
+SvgElement& SvgElement::num(std::string_view name, double value, int decimals) {
   open_ += ' ';
   open_ += name;
   open_ += "=\"";
-  if (!append_coord(open_, value)) ok_ = false;
+  if (!append_fixed(open_, value, decimals)) ok_ = false;
   open_ += '"';
   return *this;
 }

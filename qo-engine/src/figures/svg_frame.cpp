@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "qo/figures/svg.h"
-#include "svg_text.h"
+#include "qo/figures/value_text.h"
 #include "qo/runtime/pyfmt.h"
 
 namespace qo::figures {
@@ -101,12 +101,12 @@ void plot_frame(std::string& body, const std::optional<AxisScale>& x, const std:
   body += "<rect class=\"qop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
   if (!x_title.empty()) {
     body += "<text class=\"qop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
-    body += escape_xml(svg_shorten_label(x_title, 62));
+    body += escape_xml(shorten_label(x_title, 62));
     body += "</text>";
   }
   if (!y_title.empty()) {
     body += "<text class=\"qop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    body += escape_xml(svg_shorten_label(y_title, 34));
+    body += escape_xml(shorten_label(y_title, 34));
     body += "</text>";
   }
   corner_note(body, note);
@@ -155,8 +155,8 @@ void legend_row(std::string& body, const std::vector<LegendEntry>& entries) {
   int drawn = 0;
   for (auto it = entries.rbegin(); it != entries.rend() && drawn < 4; ++it) {
     if (it->label.empty()) continue;
-    const std::string label = svg_shorten_label(it->label, 22);
-    x -= 7.0 * static_cast<double>(char_count(label)) + 22;
+    const std::string label = shorten_label(it->label, 22);
+    x -= 7.0 * static_cast<double>(text_chars(label)) + 22;
     SvgElement("rect").attr("class", it->cls).num("x", x).attr("y", "28").attr("width", "12").attr("height", "10").close(body);
     SvgElement("text").attr("class", "qop-lt").num("x", x + 16).attr("y", "37").content(body, escape_xml(label));
     ++drawn;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qo/figures/svg.h"
-#include "svg_text.h"
+#include "qo/figures/value_text.h"
 #include "qo/runtime/pyfmt.h"
 #include "qo/runtime/pymethods.h"
 
@@ -36,30 +36,6 @@ bool is_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
 }  // namespace
 
-std::size_t char_count(std::string_view text) { return str_char_count(text); }
-
-std::string svg_shorten_label(std::string_view text, std::size_t n) {
-  if (str_char_count(text) <= n) return std::string(text);
-  const std::size_t keep = n >= 3 ? n - 3 : 0;
-  std::size_t end = 0;
-  // Byte ends of the kept characters, to trim white space from the back.
-  std::vector<std::size_t> ends;
-  for (std::size_t k = 0; k < keep; ++k) {
-    end += str_next_char(text, end);
-    ends.push_back(end);
-  }
-  std::size_t cut = end;
-  while (!ends.empty()) {
-    const std::size_t start = ends.size() >= 2 ? ends[ends.size() - 2] : 0;
-    if (!is_space(code_point(text, start, ends.back() - start))) break;
-    cut = start;
-    ends.pop_back();
-  }
-  std::string out(text.substr(0, cut));
-  out += "...";
-  return out;
-}
-
 std::string curve_axis_label(const std::vector<AnswerValue>& values, const Curve& curve) {
   const AnswerValue* found = nullptr;
   for (const AnswerValue& v : values) {
@@ -69,7 +45,7 @@ std::string curve_axis_label(const std::vector<AnswerValue>& values, const Curve
     }
   }
   const std::string& base = found && !found->meaning.empty() ? found->meaning : curve.name;
-  std::string out = svg_shorten_label(capitalize_first(base), 48);
+  std::string out = shorten_label(capitalize_first(base), 48);
   if (curve.is_entry()) {
     out += ", entry ";
     out += i64_to_text(static_cast<std::int64_t>(curve.index + 1));
@@ -83,7 +59,7 @@ std::string curve_axis_label(const std::vector<AnswerValue>& values, const Curve
 }
 
 std::string shorten_left(std::string_view text, std::size_t n) {
-  const std::size_t count = str_char_count(text);
+  const std::size_t count = text_chars(text);
   if (count <= n) return std::string(text);
   std::size_t skip = count - (n >= 2 ? n - 2 : 0);
   std::size_t i = 0;

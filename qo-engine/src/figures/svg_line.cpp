@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "qo/figures/svg.h"
-#include "svg_text.h"
+#include "qo/figures/value_text.h"
 
 namespace qo::figures {
 
@@ -121,7 +121,7 @@ void draw_bands(std::string& body, const std::vector<BandPoint>& bands, const Ax
   for (std::size_t r = 0; r < rows; ++r) {
     const double y = 270 - 16.0 * static_cast<double>(rows - 1) + 16.0 * static_cast<double>(r);
     SvgElement("rect").attr("class", class_member("qop-s", r)).attr("x", "104").num("y", y - 9).attr("width", "12").attr("height", "10").close(body);
-    SvgElement("text").attr("class", "qop-lt").attr("x", "120").num("y", y).content(body, escape_xml(svg_shorten_label(labels[r], 40)));
+    SvgElement("text").attr("class", "qop-lt").attr("x", "120").num("y", y).content(body, escape_xml(shorten_label(labels[r], 40)));
   }
 }
 
@@ -130,8 +130,8 @@ void draw_mark(std::string& body, const MarkedPoint& mark, std::string_view mark
   if (!(mark.y > 0 || !ys.log)) return;
   const double px = xs.map(mark.x);
   const double py = ys.map(mark.y);
-  const std::string label = svg_shorten_label(mark_label, 40);
-  const double w = 9.0 * static_cast<double>(char_count(label));
+  const std::string label = shorten_label(mark_label, 40);
+  const double w = 9.0 * static_cast<double>(text_chars(label));
   double tx;
   std::string_view anchor;
   if (px + 10 + w <= kPlotRight) {

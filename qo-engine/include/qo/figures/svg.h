@@ -52,6 +52,10 @@ std::string escape_xml(std::string_view text);
 bool append_coord(std::string& out, double v);
 // v with one decimal, or nothing when v is not finite.
 std::optional<std::string> coord_text(double v);
+// Appends v with `decimals` digits after the point (0 to 2; no point for 0),
+// correctly rounded with ties to even; false and nothing appended when v is
+// not finite.
+bool append_fixed(std::string& out, double v, int decimals);
 
 // One element written attribute by attribute, appended to a body only when
 // every computed number in it was finite.
@@ -60,8 +64,8 @@ class SvgElement {
   explicit SvgElement(std::string_view name);
   // An attribute written exactly as given.
   SvgElement& attr(std::string_view name, std::string_view value);
-  // An attribute holding a computed number, one decimal.
-  SvgElement& num(std::string_view name, double value);
+  // An attribute holding a computed number, one decimal (or `decimals`).
+  SvgElement& num(std::string_view name, double value, int decimals = 1);
   // Appends "<name .../>"; false (nothing appended) when a number was not finite.
   bool close(std::string& body) const;
   // Appends "<name ...>content</name>" (content already escaped); false as close().
@@ -79,8 +83,6 @@ std::string class_member(std::string_view family, std::size_t i);
 
 // ---- labels ------------------------------------------------------------------
 
-// Characters (code points) of a text.
-std::size_t char_count(std::string_view text);
 // At most n characters, keeping the end: ".." and the last n - 2 characters.
 std::string shorten_left(std::string_view text, std::size_t n);
 // The first character replaced by its full upper-case mapping.

@@ -118,3 +118,32 @@ void BM_AskLongQuestion(benchmark::State& state) {
 BENCHMARK(BM_AskLongQuestion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// One search per typical query (the search box runs one per keystroke);
+// counters give the median and the worst query's median, in ms.
+void BM_AskSearch(benchmark::State& state) {
+  const std::vector<std::string> queries = {"energy", "nern", "creatinin clerance", "hp bmi", "body mass index",
+                                            "oxgen content", "cardiac outp", "pre", "alveolar gas equation",
+                                            "heart-rate corrected qt"};
+  qo::search_capability_index(ask_pack(), "energy", 1);
+  std::vector<std::vector<double>> ms(queries.size());
+  for (auto _ : state)
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(qo::search_capability_index(ask_pack(), queries[i], 60));
+      ms[i].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  std::vector<double> per_query;
+  for (auto& m : ms) {
+    std::sort(m.begin(), m.end());
+    per_query.push_back(m[m.size() / 2]);
+  }
+  std::sort(per_query.begin(), per_query.end());
+  state.counters["median_ms"] = per_query[per_query.size() / 2];
+  state.counters["worst_ms"] = per_query.back();
+}
+BENCHMARK(BM_AskSearch)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <variant>
 
 #include "desktop/data.h"
+#include "hp/data.h"
 #include "hp/lib.h"
+#include "qo/runtime/json.h"
 
 namespace {
 
@@ -61,6 +64,29 @@ TEST(CatalogIndex, TheEmbeddedIndexKeepsTheRegisteredModelWithItsSevenTopics) {
     }
   }
   EXPECT_EQ(total, 96u);
+
+  // Titles stand in alphabetical order (ignoring case) inside each topic, and
+  // the topics and keys are those of the model document's own topic list.
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  auto doc_json = qo::parse_json(hp::model_document_text());
+  ASSERT_TRUE(std::holds_alternative<qo::Json>(doc_json));
+  const qo::Json* doc_topics = std::get<qo::Json>(doc_json).get("topics");
+  ASSERT_TRUE(doc_topics && doc_topics->is_array());
+  ASSERT_EQ(doc_topics->items().size(), model->topics.size());
+  for (std::size_t t = 0; t < model->topics.size(); ++t) {
+    const auto& caps = model->topics[t].caps;
+    for (std::size_t i = 1; i < caps.size(); ++i) {
+      EXPECT_LE(lower(caps[i - 1].title), lower(caps[i].title)) << model->topics[t].name;
+    }
+    const qo::Json& doc_topic = doc_topics->items()[t];
+    EXPECT_EQ(doc_topic.get("name")->as_string(), model->topics[t].name);
+    const qo::JsonArray& keys = doc_topic.get("caps")->items();
+    ASSERT_EQ(keys.size(), caps.size());
+    for (std::size_t i = 0; i < caps.size(); ++i) EXPECT_EQ(keys[i].as_string(), caps[i].key);
+  }
   const desktop::IndexCapability& first = model->topics[0].caps[0];
   EXPECT_EQ(first.key, "hp_hydrostatic_weighing");
   EXPECT_EQ(first.title, "Body density and fat by hydrostatic weighing");

@@ -5,13 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "desktop/render.h"
+#include "hp/lib.h"
+#include "qo/figures/figures.h"
 #include "render_fixture.h"
 
 namespace {
@@ -182,7 +187,8 @@ TEST(RenderPixels, PremultipliedWordsBecomeStraightRgba) {
   };
   for (const auto& c : cases) {
     std::array<std::uint8_t, 4> out{};
-    desktop::straight_rgba_from_premultiplied(&c.argb, out.data(), 1);
+    std::memcpy(out.data(), &c.argb, 4);
+    desktop::straight_rgba_in_place(out.data(), 1);
     EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), c.rgba) << std::hex << c.argb;
   }
 }
@@ -238,6 +244,48 @@ TEST(RenderSize, LineWidthsScaleWithTheImage) {
     for (std::uint32_t x = 0; x < image->width; ++x) covered += pixel(*image, x, y)[3] == 255;
     EXPECT_EQ(covered, static_cast<int>(2 * scale));
   }
+}
+
+// ---- Figures of the planner -------------------------------------------------------------
+
+int opaque_pixels_of(const FigureImage& image, std::uint32_t rgb) {
+  int count = 0;
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    std::uint32_t pixel_rgb = (std::uint32_t{image.rgba[i]} << 16) | (std::uint32_t{image.rgba[i + 1]} << 8) |
+                              image.rgba[i + 2];
+    count += image.rgba[i + 3] == 255 && pixel_rgb == rgb;
+  }
+  return count;
+}
+
+TEST(RenderPlannedFigures, WorkedExampleFiguresDrawInBothThemes) {
+  qo::RequestInputs inputs;
+  for (auto [name, text] : {std::pair{"FiO2", "0.21"}, {"Patm", "760 mmHg"}, {"PH2O", "47 mmHg"},
+                            {"PaCO2", "40 mmHg"}, {"RQ", "0.8"}})
+    inputs.emplace_back(name, qo::InputValue::text(text));
+  std::vector<qo::FigureRecord> figures = qo::build_figures(
+      hp::model_pack(), "hp_alveolar_gas_equation", inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_FALSE(figures.empty());
+  for (const qo::FigureRecord& figure : figures) {
+    auto light = desktop::render_svg(figure.svg, false, 2.0f);
+    auto dark = desktop::render_svg(figure.svg, true, 2.0f);
+    ASSERT_TRUE(light && dark) << figure.slug;
+    EXPECT_EQ(light->width, 1040u);
+    EXPECT_EQ(light->height, 680u);
+    // The frame's grey is lightened in the dark theme; the curve keeps its colour.
+    EXPECT_GT(opaque_pixels_of(*light, 0x8a8794), 1000) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*light, 0xa19eac), 0) << figure.slug;
+    EXPECT_GT(opaque_pixels_of(*dark, 0xa19eac), 1000) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*dark, 0x8a8794), 0) << figure.slug;
+    EXPECT_GT(opaque_pixels_of(*light, 0xe0306f), 1000) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*light, 0xe0306f), opaque_pixels_of(*dark, 0xe0306f)) << figure.slug;
+    // The self-test's scale.
+    auto small = desktop::render_svg(figure.svg, false, 1.0f);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 520u);
+    EXPECT_EQ(small->height, 340u);
+  }
+  qo::drop_figures(figures);
 }
 
 // ---- Documents that give no image --------------------------------------------------------

@@ -166,11 +166,20 @@ std::shared_ptr<const QuestionIndex> build_question_index(const Pack& pack) {
   }
 
   std::unordered_map<std::string, std::uint32_t> df;
-  for (const IndexedCapability& cap : index->capabilities) {
-    std::unordered_set<std::string> seen;
+  for (std::size_t c = 0; c < index->capabilities.size(); ++c) {
+    IndexedCapability& cap = index->capabilities[c];
+    std::unordered_map<std::string, float> best;
     for (const WordField& f : cap.fields)
-      for (const std::string& w : f.words)
-        if (seen.insert(w).second) ++df[w];
+      for (const std::string& w : f.words) {
+        auto [it, fresh] = best.emplace(w, f.weight);
+        if (fresh) {
+          ++df[w];
+        } else {
+          it->second = std::max(it->second, f.weight);
+        }
+      }
+    for (const auto& [w, weight] : best) index->postings[w].emplace_back(static_cast<std::uint32_t>(c), weight);
+    for (const std::string& t : cap.texts) cap.text_words.push_back(content_words(t));
   }
   const float n = index->capabilities.empty() ? 1.0f : static_cast<float>(index->capabilities.size());
   for (const auto& [w, count] : df) index->idf.emplace(w, std::log(1.0f + n / static_cast<float>(count)));

@@ -41,32 +41,41 @@ std::size_t bounded_distance(const std::u32string& a, const std::u32string& b, s
 }  // namespace
 
 Ranking rank_capabilities(const QuestionIndex& index, const std::vector<QueryWord>& query) {
-  Ranking out;
+  const std::size_t n = index.capabilities.size();
+  std::vector<float> total(n, 0.0f), best(n, 0.0f);
+  std::vector<std::uint32_t> touched;
   std::unordered_set<std::string> exact;
-  for (const QueryWord& q : query)
-    for (const WordVariant& v : q)
+  for (const QueryWord& q : query) {
+    touched.clear();
+    for (const WordVariant& v : q) {
       if (v.weight >= 1.0f) exact.insert(v.text);
-  for (std::size_t c = 0; c < index.capabilities.size(); ++c) {
-    const IndexedCapability& cap = index.capabilities[c];
-    float total = 0.0f;
-    for (const QueryWord& q : query) {
-      float best = 0.0f;
-      for (const WordVariant& v : q) {
-        const float i = idf_of(index, v.text);
-        for (const WordField& f : cap.fields)
-          if (f.words.count(v.text)) best = std::max(best, (f.weight * v.weight) * i);
+      auto it = index.postings.find(v.text);
+      if (it == index.postings.end()) continue;
+      const float i = idf_of(index, v.text);
+      for (const auto& [c, weight] : it->second) {
+        const float s = (weight * v.weight) * i;
+        if (best[c] == 0.0f) touched.push_back(c);
+        best[c] = std::max(best[c], s);
       }
-      total = total + best;
     }
-    if (!(total > 0.0f)) continue;
+    // Each query word adds its best (variant, field) product once.
+    for (std::uint32_t c : touched) {
+      total[c] = total[c] + best[c];
+      best[c] = 0.0f;
+    }
+  }
+  Ranking out;
+  for (std::size_t c = 0; c < n; ++c) {
+    float t = total[c];
+    if (!(t > 0.0f)) continue;
     const NameWords& nw = index.name_words[c];
     if (nw.name_weight > 0.0f) {
       float s = 0.0f;
       for (const std::string& w : nw.words)
         if (exact.count(w)) s = s + idf_of(index, w);
-      total = total + 4.0f * s / nw.name_weight;
+      t = t + 4.0f * s / nw.name_weight;
     }
-    out.push_back({c, total});
+    out.push_back({c, t});
   }
   std::stable_sort(out.begin(), out.end(), [&index](const RankedCapability& a, const RankedCapability& b) {
     if (a.score != b.score) return a.score > b.score;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include <unicode/uchar.h>
 
@@ -189,15 +190,13 @@ std::string without_char(std::string_view text, char c) {
 }
 
 bool is_stop_word(std::string_view word) {
-  for (std::string_view w : kStopWords)
-    if (w == word) return true;
-  return false;
+  static const std::unordered_set<std::string_view> words(kStopWords.begin(), kStopWords.end());
+  return words.count(word) > 0;
 }
 
 bool is_generic_data_word(std::string_view word) {
-  for (std::string_view w : kGenericDataWords)
-    if (w == word) return true;
-  return false;
+  static const std::unordered_set<std::string_view> words(kGenericDataWords.begin(), kGenericDataWords.end());
+  return words.count(word) > 0;
 }
 
 Tokens tokenize_question(std::string_view text) {

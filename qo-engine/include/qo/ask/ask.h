@@ -16,4 +16,9 @@ namespace qo {
 // read. Never fails.
 Json read_question(const Pack& pack, std::string_view question);
 
+// Ranks the capabilities for a search box query (half-typed or misspelt
+// words allowed) and returns at most `limit` hits as compact JSON text:
+// [{"key","name","kind","topic","score","snippet"}, ...], best first.
+std::string search_capability_index(const Pack& pack, std::string_view query, std::size_t limit);
+
 }  // namespace qo

@@ -29,6 +29,7 @@ struct IndexedCapability {
   std::string topic;
   std::vector<WordField> fields;
   std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> text_words;  // content words of each text
   std::string formula;
   std::string_view kind;  // "procedure" or "formula"
 };
@@ -49,6 +50,9 @@ struct QuestionIndex {
   std::unordered_map<std::string, float> idf;
   std::unordered_set<std::string> symbols;  // lower-cased input symbols
   std::map<InputSignature, std::vector<std::string>> signatures;
+  // For every word: each capability (position) that holds it, with the
+  // greatest weight of the fields that hold it; capabilities ascending.
+  std::unordered_map<std::string, std::vector<std::pair<std::uint32_t, float>>> postings;
 };
 
 // The shared index of the pack, built when the cache has none for this pack

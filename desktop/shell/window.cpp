@@ -119,7 +119,6 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
   if (!ImGui_ImplOpenGL3_Init("#version 130")) return std::string("OpenGL 3 is not available");
 

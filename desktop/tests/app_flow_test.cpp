@@ -94,4 +94,33 @@ TEST(AppFlow, ThemeSwitchRendersTheFiguresAgain) {
   EXPECT_EQ(uploads.count, 1);
 }
 
+TEST(AppFlow, UndrawnFigureKeepsItsPlaceWithoutATexture) {
+  Uploads uploads;
+  desktop::Services services;
+  services.spawn = [](std::function<void()>) { return true; };
+  services.upload = uploads.fn();
+  auto app = desktop::start_app({}, false, services);
+  desktop::open_capability(*app, "human_physiology", "hp_anion_gap", false);
+  desktop::Computed message;
+  message.key = "hp_anion_gap";
+  message.generation = app->generation;
+  message.answer.outcome = "SOLVED";
+  for (const char* svg : {kSvg, "<svg", kSvg}) {
+    desktop::FigureView figure;
+    figure.slug = svg == kSvg ? "drawn" : "undrawn";
+    figure.svg = svg;
+    figure.image = desktop::render_svg(svg, false, 1.0f);
+    message.figures.push_back(std::move(figure));
+  }
+  app->channel->send(std::move(message));
+  EXPECT_EQ(desktop::drain_results(*app), 1u);
+  const auto& figures = app->capability()->figures;
+  ASSERT_EQ(figures.size(), 3u);
+  EXPECT_NE(figures[0].texture, nullptr);
+  EXPECT_EQ(figures[1].texture, nullptr);
+  EXPECT_EQ(figures[1].figure.slug, "undrawn");
+  EXPECT_NE(figures[2].texture, nullptr);
+  EXPECT_EQ(uploads.count, 2);
+}
+
 }  // namespace

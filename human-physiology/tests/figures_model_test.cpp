@@ -17,7 +17,8 @@ qo::RequestInputs texts(std::vector<std::pair<std::string, std::string>> in) {
   return out;
 }
 
-// The real engine, with every request and its answer recorded.
+// The real engine, with every request and its answer recorded, and a frozen
+// clock so that a loaded machine never cuts the sampling short.
 struct Recorder {
   struct Call {
     qo::RequestInputs inputs;
@@ -31,7 +32,7 @@ struct Recorder {
               calls.push_back({in, qo::clone_answer(a)});
               return a;
             },
-            nullptr};
+            [] { return std::chrono::steady_clock::time_point{}; }};
   }
 };
 

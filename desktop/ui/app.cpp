@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "desktop/figures_bridge.h"
+#include "desktop/selftest.h"
+#include "shell/math_fonts.h"
 #include "shell/textures.h"
 #include "ui/ui.h"
 
@@ -158,8 +160,7 @@ std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shar
 }
 
 int run_selftest() {
-  std::fputs("the self-test is not part of this build yet\n", stderr);
-  return 1;
+  return desktop::run_selftest([](const auto& check) { shell::with_headless_fonts(install_fonts, check); });
 }
 
 }  // namespace ui

@@ -3,14 +3,13 @@
 #include <variant>
 
 #include "desktop/math.h"
+#include "desktop/math_paint.h"
 #include "desktop/selftest.h"
 
 namespace desktop {
 
 namespace {
 
-constexpr float kEquationSize = 21.0f;
-constexpr float kConditionSize = 15.5f;
 constexpr std::size_t kAlternativesShown = 6;
 
 const std::string* text_member(const qo::Json& object, std::string_view name) {

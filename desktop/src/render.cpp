@@ -68,14 +68,17 @@ struct SurfaceFree {
 
 }  // namespace
 
-void straight_rgba_from_premultiplied(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t pixels) {
-  for (std::size_t i = 0; i < pixels; ++i, rgba += 4) {
-    std::uint32_t p = argb[i];
-    std::uint32_t a = p >> 24;
-    std::uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+void straight_rgba_in_place(std::uint8_t* pixels, std::size_t count) {
+  for (std::uint8_t* p = pixels; p != pixels + count * 4; p += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    std::uint32_t a = word >> 24;
     if (a == 0) {
-      r = g = b = 0;
-    } else if (a != 255) {
+      std::memset(p, 0, 4);
+      continue;
+    }
+    std::uint32_t r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
+    if (a != 255) {
       double alpha = a / 255.0;
       auto straight = [alpha](std::uint32_t c) {
         double v = c / alpha + 0.5;
@@ -85,10 +88,10 @@ void straight_rgba_from_premultiplied(const std::uint32_t* argb, std::uint8_t* r
       g = straight(g);
       b = straight(b);
     }
-    rgba[0] = static_cast<std::uint8_t>(r);
-    rgba[1] = static_cast<std::uint8_t>(g);
-    rgba[2] = static_cast<std::uint8_t>(b);
-    rgba[3] = static_cast<std::uint8_t>(a);
+    p[0] = static_cast<std::uint8_t>(r);
+    p[1] = static_cast<std::uint8_t>(g);
+    p[2] = static_cast<std::uint8_t>(b);
+    p[3] = static_cast<std::uint8_t>(a);
   }
 }
 
@@ -116,7 +119,16 @@ std::shared_ptr<const FigureImage> render_svg(std::string_view svg, bool dark, f
   int width = pixel_side(doc_width * scale);
   int height = pixel_side(doc_height * scale);
 
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  // cairo draws straight into the image's own bytes (rows of 4-byte pixels
+  // without padding), which are then converted in place.
+  auto image = std::make_shared<FigureImage>();
+  image->width = static_cast<std::uint32_t>(width);
+  image->height = static_cast<std::uint32_t>(height);
+  if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4) return nullptr;
+  std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  image->rgba.resize(pixels * 4);  // zero: fully transparent
+  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+      cairo_image_surface_create_for_data(image->rgba.data(), CAIRO_FORMAT_ARGB32, width, height, width * 4));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   // A scale of zero draws nothing: the image stays transparent.
   if (scale != 0 && std::isfinite(scale)) {
@@ -130,19 +142,8 @@ std::shared_ptr<const FigureImage> render_svg(std::string_view svg, bool dark, f
     if (!drawn || status != CAIRO_STATUS_SUCCESS) return nullptr;
   }
   cairo_surface_flush(surface.get());
-
-  auto image = std::make_shared<FigureImage>();
-  image->width = static_cast<std::uint32_t>(width);
-  image->height = static_cast<std::uint32_t>(height);
-  image->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  int stride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < height; ++y) {
-    // cairo's rows are 4-byte aligned pixel words.
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    straight_rgba_from_premultiplied(row, image->rgba.data() + static_cast<std::size_t>(y) * width * 4,
-                                     static_cast<std::size_t>(width));
-  }
+  surface.reset();
+  straight_rgba_in_place(image->rgba.data(), pixels);
   return image;
 }
 
@@ -151,6 +152,10 @@ std::shared_ptr<const FigureImage> render_svg(std::string_view svg, bool dark, f
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps the parts of its character sets and patterns as offsets
 // from their owner, which the leak checker cannot follow: the font set that
-// lives for the whole process looks leaked to it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// lives for the whole process looks leaked to it. librsvg drops the entity
+// values of a document that its parser refuses (figures declare none).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:xmlParseEntityValue\n";
+}
 #endif

@@ -5,13 +5,18 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "desktop/render.h"
+#include "hp/lib.h"
+#include "qo/figures/figures.h"
 #include "render_fixture.h"
 
 namespace {
@@ -182,7 +187,8 @@ TEST(RenderPixels, PremultipliedWordsBecomeStraightRgba) {
   };
   for (const auto& c : cases) {
     std::array<std::uint8_t, 4> out{};
-    desktop::straight_rgba_from_premultiplied(&c.argb, out.data(), 1);
+    std::memcpy(out.data(), &c.argb, 4);
+    desktop::straight_rgba_in_place(out.data(), 1);
     EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), c.rgba) << std::hex << c.argb;
   }
 }
@@ -240,6 +246,52 @@ TEST(RenderSize, LineWidthsScaleWithTheImage) {
   }
 }
 
+// ---- Figures of the planner -------------------------------------------------------------
+
+int opaque_pixels_of(const FigureImage& image, std::uint32_t rgb) {
+  int count = 0;
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    std::uint32_t pixel_rgb = (std::uint32_t{image.rgba[i]} << 16) | (std::uint32_t{image.rgba[i + 1]} << 8) |
+                              image.rgba[i + 2];
+    count += image.rgba[i + 3] == 255 && pixel_rgb == rgb;
+  }
+  return count;
+}
+
+TEST(RenderPlannedFigures, WorkedExampleFiguresDrawInBothThemes) {
+  qo::RequestInputs inputs;
+  for (auto [name, text] : {std::pair{"FiO2", "0.21"}, {"Patm", "760 mmHg"}, {"PH2O", "47 mmHg"},
+                            {"PaCO2", "40 mmHg"}, {"RQ", "0.8"}})
+    inputs.emplace_back(name, qo::InputValue::text(text));
+  std::vector<qo::FigureRecord> figures = qo::build_figures(
+      hp::model_pack(), "hp_alveolar_gas_equation", inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_FALSE(figures.empty());
+  for (const qo::FigureRecord& figure : figures) {
+    auto light = desktop::render_svg(figure.svg, false, 2.0f);
+    auto dark = desktop::render_svg(figure.svg, true, 2.0f);
+    ASSERT_TRUE(light && dark) << figure.slug;
+    EXPECT_EQ(light->width, 1040u);
+    EXPECT_EQ(light->height, 680u);
+    // The planner's choice of charts depends on its time budget; every chart
+    // with a plot frame draws it in the grey that the dark theme lightens,
+    // while the series colours stay.
+    if (figure.svg.find("class=\"qop-f\"") != std::string::npos) {
+      EXPECT_GT(opaque_pixels_of(*light, 0x8a8794), 1000) << figure.slug;
+      EXPECT_GT(opaque_pixels_of(*dark, 0xa19eac), 1000) << figure.slug;
+    }
+    EXPECT_EQ(opaque_pixels_of(*light, 0xa19eac), 0) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*dark, 0x8a8794), 0) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*light, 0xe0306f), opaque_pixels_of(*dark, 0xe0306f)) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*light, 0x18a874), opaque_pixels_of(*dark, 0x18a874)) << figure.slug;
+    // The self-test's scale.
+    auto small = desktop::render_svg(figure.svg, false, 1.0f);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->width, 520u);
+    EXPECT_EQ(small->height, 340u);
+  }
+  qo::drop_figures(figures);
+}
+
 // ---- Documents that give no image --------------------------------------------------------
 
 TEST(RenderRejects, TextsThatAreNotSvgGiveNoImage) {
@@ -251,6 +303,25 @@ TEST(RenderRejects, TextsThatAreNotSvgGiveNoImage) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect></svg>",
   };
   for (std::string_view svg : cases) EXPECT_FALSE(desktop::render_svg(svg, false, 1.0f)) << svg;
+}
+
+// The XML parser keeps its safety limits: entities that expand a
+// thousand-million-fold and elements nested past its depth limit are refused
+// rather than exhausting memory or the stack.
+TEST(RenderRejects, DocumentsBeyondTheParsersLimitsGiveNoImage) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  for (int i = 1; i <= 7; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 20; ++k) laughs += "&a" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>" + figure_document("<text x=\"1\" y=\"5\">&a7;</text>");
+  EXPECT_FALSE(desktop::render_svg(laughs, false, 1.0f));
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  EXPECT_FALSE(desktop::render_svg(figure_document(deep), false, 1.0f));
 }
 
 // A figure is drawn from memory with no base file: a reference to a file,

@@ -67,10 +67,10 @@ std::string short_number_text(double x);
 // #b9b6c4 and #a19eac, in that order, everywhere in the text.
 std::string recolour_for_dark(std::string svg);
 
-// cairo's premultiplied ARGB pixel words (0xAARRGGBB in native byte order)
-// to straight RGBA bytes: alpha 255 keeps its colour, alpha 0 becomes
-// 0,0,0,0, otherwise each colour c becomes c / (alpha / 255) + 0.5 limited to
-// 0..255 and truncated.
-void straight_rgba_from_premultiplied(const std::uint32_t* argb, std::uint8_t* rgba, std::size_t pixels);
+// cairo's premultiplied ARGB pixels (32-bit words 0xAARRGGBB in native
+// byte order) turned in place into straight RGBA bytes: alpha 255 keeps its
+// colour, alpha 0 becomes 0,0,0,0, otherwise each colour c becomes
+// c / (alpha / 255) + 0.5 limited to 0..255 and truncated.
+void straight_rgba_in_place(std::uint8_t* pixels, std::size_t count);
 
 }  // namespace desktop

@@ -62,8 +62,10 @@ PyResult poly_operands(const PyValue& a, const PyValue& b, std::string_view op) 
   } else if (op == "**" && a.is(PyKind::Poly) && !poly_of(a).irrational) {
     auto n = py_to_sym(b);
     if (n.ok() && sym_is_integer(n.value()) && sgn(n.value().rational()) >= 0 &&
-        n.value().rational() <= kMaxPolyPower)
-      return py_new_poly(poly_pow(poly_of(a), static_cast<unsigned>(n.value().rational().get_num().get_ui())));
+        n.value().rational() <= kMaxPolyPower) {
+      const unsigned k = static_cast<unsigned>(n.value().rational().get_num().get_ui());
+      if (!poly_power_too_large(poly_of(a).coeffs.size(), k)) return py_new_poly(poly_pow(poly_of(a), k));
+    }
   }
   PY_TRY(SymExpr ea, py_to_expr(a));
   PY_TRY(SymExpr eb, py_to_expr(b));

@@ -19,6 +19,8 @@ Poly with_coeffs(std::vector<mpq_class> c, const PyValue& gen) {
 }
 
 constexpr long kMaxExpandedPower = 512;
+// Coefficient products an expanded power may take (about n*n*len*len/2).
+constexpr double kMaxExpansionWork = 5e7;
 
 }  // namespace
 
@@ -57,6 +59,12 @@ Poly poly_pow(const Poly& a, unsigned n) {
   Poly acc = with_coeffs({mpq_class(1)}, a.name);
   for (unsigned i = 0; i < n; ++i) acc = poly_mul(acc, a);
   return acc;
+}
+
+bool poly_power_too_large(std::size_t len, unsigned long n) {
+  const double work = 0.5 * static_cast<double>(n) * static_cast<double>(n) * static_cast<double>(len) *
+                      static_cast<double>(len);
+  return work > kMaxExpansionWork;
 }
 
 Poly poly_make_monic(const Poly& a) {
@@ -109,8 +117,9 @@ std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_vie
       if (!sym_is_integer(x) || sgn(x.rational()) < 0 || x.rational() > kMaxExpandedPower) return std::nullopt;
       auto base = sym_coeffs(e.parts()[0], gen);
       if (!base) return std::nullopt;
-      std::vector<SymExpr> acc{sym_int(1)};
       const long n = x.rational().get_num().get_si();
+      if (poly_power_too_large(base->size(), static_cast<unsigned long>(n))) return std::nullopt;
+      std::vector<SymExpr> acc{sym_int(1)};
       for (long i = 0; i < n; ++i) acc = coeffs_mul(acc, *base);
       return acc;
     }

@@ -57,9 +57,12 @@ std::pair<mpz_class, mpz_class> sym_root_split(const mpz_class& n, unsigned long
     const std::uint64_t tbits = bit_length(mpz_class(t));
     if ((tbits - 1) * q >= bit_length(m)) break;
     mpz_ui_pow_ui(tq.get_mpz_t(), t, q);
-    while (mpz_divisible_p(m.get_mpz_t(), tq.get_mpz_t()) != 0) {
-      m /= tq;
-      a *= t;
+    // Every factor t**q at once.
+    const mp_bitcnt_t times = mpz_remove(m.get_mpz_t(), m.get_mpz_t(), tq.get_mpz_t());
+    if (times > 0) {
+      mpz_class f;
+      mpz_ui_pow_ui(f.get_mpz_t(), t, times);
+      a *= f;
     }
   }
   if (m > 1 && q < bit_length(m)) {

@@ -13,6 +13,19 @@ namespace {
 
 // Repetitions of one derivative that may pass without reaching 0.
 constexpr std::uint64_t kMaxDerivativeOrder = 10000;
+// Size of a repeated derivative (nodes, shared ones counted each time) past
+// which it is refused: some derivatives double in size at every order.
+constexpr std::uint64_t kMaxDerivativeNodes = 50000;
+
+// Nodes of e, counting stops past `cap`.
+std::uint64_t node_count(const SymExpr& e, std::uint64_t cap) {
+  std::uint64_t n = 1;
+  for (const auto& p : e.parts()) {
+    if (n > cap) break;
+    n += node_count(p, cap - n);
+  }
+  return n;
+}
 
 PyRes<PyValue> first_argument(std::span<const PyValue> args, std::string_view name) {
   if (args.empty()) return type_error("sympy." + std::string(name) + "() missing an argument");
@@ -44,6 +57,8 @@ PyResult diff_call(std::span<const PyValue> args) {
     for (std::uint64_t i = 0; i < n && !e.is_zero(); ++i) {
       if (i == kMaxDerivativeOrder) return unsupported_error("a derivative of order beyond 10000");
       e = sym_diff(e, name);
+      if (n > 1 && node_count(e, kMaxDerivativeNodes) > kMaxDerivativeNodes)
+        return unsupported_error("a derivative too large to compute");
     }
   }
   return py_new_sym(std::move(e));

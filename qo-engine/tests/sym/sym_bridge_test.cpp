@@ -79,6 +79,12 @@ TEST(SymBridge, OperatorsOverMixedOperands) {
       {py_add, X(), py_none(), "error Type(\"unsupported operand for +\")"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.op(c.a, c.b)), c.want) << py_repr(c.a) << " , " << py_repr(c.b);
+  // An expansion that would take unreasonable work keeps the power instead.
+  std::vector<mpq_class> c(31, mpq_class(0));
+  c[0] = c[30] = 1;
+  PyValue wide = py_new_poly(poly_new(c, py_new_str("x")));
+  EXPECT_EQ(outcome(py_pow(wide, py_int(512))), "Expr (x**30 + 1)**512");
+  EXPECT_EQ(py_repr(py_pow(wide, py_int(2)).value()), "Poly(x**60 + 2*x**30 + 1, x, domain='QQ')");
   EXPECT_TRUE(sym_binary_op(py_int(1), py_int(2), "+").is_na());
   EXPECT_TRUE(sym_binary_op(py_new_str("a"), py_new_str("b"), "+").is_na());
 }

@@ -95,6 +95,10 @@ TEST(SymSpace, DerivativeOrderIsBounded) {
   EXPECT_EQ(outcome(call("diff", {E(symtest::sin(x)), X(), py_int(10001)})),
             "error Unsupported(\"a derivative of order beyond 10000\")");
   EXPECT_EQ(outcome(call("diff", {E(symtest::sin(x)), X(), py_int(10000)})), "Expr sin(x)");
+  // x**x doubles in size with every order: refused long before it fills memory.
+  EXPECT_EQ(outcome(call("diff", {E(pow(x, x)), X(), py_int(40)})),
+            "error Unsupported(\"a derivative too large to compute\")");
+  EXPECT_EQ(call("diff", {E(pow(x, x)), X(), py_int(3)}).value().kind(), PyKind::Expr);
 }
 
 // Relabelling a polynomial keeps its symbolic coefficients.

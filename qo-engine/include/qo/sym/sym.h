@@ -100,6 +100,9 @@ Poly poly_new(std::vector<mpq_class> coeffs, PyValue generator);
 Poly poly_add(const Poly& a, const Poly& b);
 Poly poly_mul(const Poly& a, const Poly& b);
 Poly poly_pow(const Poly& a, unsigned n);
+// Whether expanding a polynomial of `len` coefficients to the power n would
+// take unreasonable work (its callers then keep the power unexpanded).
+bool poly_power_too_large(std::size_t len, unsigned long n);
 Poly poly_make_monic(const Poly& a);
 Poly poly_derivative(const Poly& a);
 inline bool poly_is_symbolic(const Poly& p) { return static_cast<bool>(p.irrational); }

@@ -61,12 +61,6 @@ std::vector<const IndexModel*> overview_models(const CatalogIndex& catalog,
   return shown;
 }
 
-std::size_t listed_capabilities(const IndexModel& model) {
-  std::size_t n = 0;
-  for (const IndexTopic& topic : model.topics) n += topic.caps.size();
-  return n;
-}
-
 std::string overview_link(const IndexModel& model) {
   return "Overview · " + decimal(listed_capabilities(model)) + " capabilities";
 }

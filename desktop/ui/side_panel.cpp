@@ -13,7 +13,7 @@ namespace ui {
 namespace {
 
 constexpr float kListTextSize = 13.5f;
-constexpr ImVec2 kRowMargin(8, 5);
+const ImVec2 kRowMargin(8, 5);
 
 struct Choice {
   std::string_view model;
@@ -98,6 +98,7 @@ void hit_list(desktop::DesktopApp& app, const std::vector<desktop::SearchHit>& h
 void topic_capabilities(const desktop::IndexModel& model, const desktop::IndexTopic& topic,
                         const std::optional<Choice>& open, bool revealing, std::optional<Choice>& chosen) {
   shell::FontScope font(shell::kProportional, kListTextSize);
+  ImGui::Indent(10.0f);
   for (const desktop::IndexCapability& cap : topic.caps) {
     const bool selected = open && open->model == model.id && open->key == cap.key;
     ImGui::PushID(cap.key.c_str());
@@ -105,6 +106,7 @@ void topic_capabilities(const desktop::IndexModel& model, const desktop::IndexTo
     if (selected && revealing) ImGui::SetScrollHereY(0.5f);
     ImGui::PopID();
   }
+  ImGui::Unindent(10.0f);
 }
 
 // The model's overview link and its topics; returns true when the link was
@@ -124,9 +126,15 @@ bool model_overview(const desktop::IndexModel& model, const std::optional<Choice
     bool open_header = false;
     {
       shell::FontScope font(shell::kProportional, kListTextSize);
+      // Quiet headers: the panel's own fill, a hairline when pointed at.
       ImGui::PushStyleColor(ImGuiCol_Text, colour4(palette.weak));
+      ImGui::PushStyleColor(ImGuiCol_Header, colour4(palette.panel, 0.0f));
+      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colour4(palette.border));
+      ImGui::PushStyleColor(ImGuiCol_HeaderActive, colour4(palette.border));
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
       open_header = ImGui::CollapsingHeader(topic.name.c_str());
-      ImGui::PopStyleColor();
+      ImGui::PopStyleVar();
+      ImGui::PopStyleColor(4);
     }
     ImGui::PopID();
     if (open_header) topic_capabilities(model, topic, open, revealing, chosen);

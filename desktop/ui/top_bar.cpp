@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "desktop/ask_bridge.h"
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
 #include "ui/ui.h"
@@ -10,6 +11,13 @@
 namespace ui {
 
 namespace {
+
+// Reads the question and opens the capability it reads as, computing it.
+void ask(desktop::DesktopApp& app) {
+  const desktop::AskOutcome outcome = desktop::ask_bridge(app.question);
+  if (const auto* reading = std::get_if<desktop::AskReading>(&outcome))
+    desktop::open_capability(app, reading->hit.model_id, reading->hit.key, true);
+}
 
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -67,7 +75,7 @@ void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
     clicked = ImGui::Button("Ask");
     ImGui::EndDisabled();
   }
-  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) desktop::ask_question(app);
+  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) ask(app);
 
   top_bar_right(app);
 }

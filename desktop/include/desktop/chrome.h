@@ -14,6 +14,7 @@
 
 #include "desktop/app_state.h"
 #include "desktop/data.h"
+#include "desktop/panels.h"
 
 namespace desktop {
 
@@ -49,10 +50,6 @@ std::array<std::uint8_t, 4> highlight_fill(const Palette& palette, bool dark);
 // the registered ones.
 std::vector<const IndexModel*> overview_models(const CatalogIndex& catalog,
                                                const std::vector<std::string_view>& registered);
-
-// Capabilities listed over all topics of a model (one capability listed in
-// two topics counts twice).
-std::size_t listed_capabilities(const IndexModel& model);
 
 // "Overview · {} capabilities".
 std::string overview_link(const IndexModel& model);

@@ -43,6 +43,14 @@ PyResult bigint_product_to_value(mpz_class product);
 // before multiplying.
 PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b);
 
+// x + y and x - y of integers seen through GMP (an Int within 64 bits, which
+// allocates nothing; else a BigInt, allocated once).
+PyValue int_add(mpz_srcptr x, mpz_srcptr y);
+PyValue int_sub(mpz_srcptr x, mpz_srcptr y);
+// x * y the same way, refusing a product beyond kMaxExactBits with
+// Unsupported "an integer beyond 64 bits".
+PyResult int_mul_limited(mpz_srcptr x, mpz_srcptr y);
+
 // x ** e, refused when e * (bit length of |x| - 1) exceeds kMaxExactBits.
 PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e);
 

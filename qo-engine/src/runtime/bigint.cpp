@@ -1,0 +1,136 @@
+// Sums and products of integers on GMP's limb functions, so that a result
+// within 64 bits allocates nothing and a larger one allocates once, at its
+// final size.
+#include "qo/runtime/num.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qo {
+
+namespace {
+
+// Results of up to this many limbs are computed on the stack and copied into
+// their payload; larger ones are computed in place.
+constexpr std::size_t kStackLimbs = 16;
+
+// Where a result's limbs are written: a stack buffer, or the payload itself
+// when the result may be large.
+class LimbOut {
+ public:
+  explicit LimbOut(std::size_t most) {
+    if (most > kStackLimbs) {
+      obj_ = PyBigIntObj::make(most);
+      p_ = obj_->limbs();
+    }
+  }
+  ~LimbOut() { delete obj_; }
+  LimbOut(const LimbOut&) = delete;
+  LimbOut& operator=(const LimbOut&) = delete;
+
+  mp_limb_t* data() { return p_; }
+
+  // The value of the first `n` limbs with a sign.
+  PyValue finish(std::size_t n, bool negative) {
+    while (n > 0 && p_[n - 1] == 0) --n;
+    if (!obj_ || n <= 1) return bigint_from_limbs(p_, n, negative);
+    obj_->seal(n, negative);
+    return PyValue::adopt(PyKind::BigInt, std::exchange(obj_, nullptr));
+  }
+
+ private:
+  mp_limb_t stack_[kStackLimbs];
+  mp_limb_t* p_ = stack_;
+  PyBigIntObj* obj_ = nullptr;
+};
+
+struct Limbs {
+  const mp_limb_t* p;
+  std::size_t n;  // without high zero limbs
+  bool neg;
+};
+
+Limbs limbs_of(mpz_srcptr z, bool flip = false) {
+  return {mpz_limbs_read(z), mpz_size(z), (mpz_sgn(z) < 0) != flip};
+}
+
+// Limbs of |x| - |y| (|x| > |y|, n the length of x) up to its highest
+// nonzero one, found a chunk at a time on the stack without keeping them.
+std::size_t difference_length(const mp_limb_t* x, std::size_t n, const mp_limb_t* y, std::size_t yn) {
+  mp_limb_t chunk[kStackLimbs];
+  mp_limb_t borrow = 0;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < n; i += kStackLimbs) {
+    const auto len = static_cast<mp_size_t>(std::min(kStackLimbs, n - i));
+    const auto ylen = static_cast<mp_size_t>(i < yn ? std::min<std::size_t>(static_cast<std::size_t>(len), yn - i) : 0);
+    mp_limb_t b = 0;
+    if (ylen > 0)
+      b = mpn_sub(chunk, x + i, len, y + i, ylen);
+    else
+      std::memcpy(chunk, x + i, static_cast<std::size_t>(len) * sizeof(mp_limb_t));
+    if (borrow != 0) b |= mpn_sub_1(chunk, chunk, len, 1);
+    borrow = b;
+    for (mp_size_t k = len; k-- > 0;)
+      if (chunk[k] != 0) {
+        length = i + static_cast<std::size_t>(k) + 1;
+        break;
+      }
+  }
+  return length;
+}
+
+PyValue signed_sum(Limbs x, Limbs y) {
+  if (x.n < y.n) std::swap(x, y);
+  if (y.n == 0) return bigint_from_limbs(x.p, x.n, x.neg);
+  if (x.neg == y.neg) {
+    LimbOut out(x.n + 1);
+    out.data()[x.n] = mpn_add(out.data(), x.p, x.n, y.p, y.n);
+    return out.finish(x.n + 1, x.neg);
+  }
+  // Opposite signs: |x| - |y| with |x| > |y|. Limbs above the highest one
+  // where equal-length operands differ cancel.
+  std::size_t n = x.n;
+  if (x.n == y.n) {
+    while (n > 0 && x.p[n - 1] == y.p[n - 1]) --n;
+    if (n == 0) return py_int(0);
+    if (x.p[n - 1] < y.p[n - 1]) std::swap(x, y);
+  }
+  // A long difference may still shrink a lot: measure it first, so that it
+  // is allocated at its own length (and not at all when it fits an Int).
+  if (n > kStackLimbs) n = difference_length(x.p, n, y.p, std::min(y.n, n));
+  // The difference is below 2^(64 n): its low n limbs are those of the low
+  // n limbs' difference.
+  LimbOut out(n);
+  mpn_sub(out.data(), x.p, static_cast<mp_size_t>(n), y.p, static_cast<mp_size_t>(std::min(y.n, n)));
+  return out.finish(n, x.neg);
+}
+
+std::uint64_t limb_bits(const mp_limb_t* p, std::size_t n) {
+  return n == 0 ? 0 : (n - 1) * GMP_NUMB_BITS + (GMP_NUMB_BITS - __builtin_clzll(p[n - 1]));
+}
+
+}  // namespace
+
+PyValue int_add(mpz_srcptr x, mpz_srcptr y) { return signed_sum(limbs_of(x), limbs_of(y)); }
+
+PyValue int_sub(mpz_srcptr x, mpz_srcptr y) { return signed_sum(limbs_of(x), limbs_of(y, true)); }
+
+PyResult int_mul_limited(mpz_srcptr a, mpz_srcptr b) {
+  Limbs x = limbs_of(a), y = limbs_of(b);
+  if (x.n == 0 || y.n == 0) return py_int(0);
+  if (x.n < y.n) std::swap(x, y);
+  // The product has lx + ly - 1 or lx + ly bits: refuse before multiplying.
+  std::uint64_t lx = limb_bits(x.p, x.n), ly = limb_bits(y.p, y.n);
+  if (lx + ly - 1 > kMaxExactBits) return unsupported_error("an integer beyond 64 bits");
+  std::size_t n = x.n + y.n;
+  LimbOut out(n);
+  if (y.n == 1)
+    out.data()[x.n] = mpn_mul_1(out.data(), x.p, static_cast<mp_size_t>(x.n), y.p[0]);
+  else
+    mpn_mul(out.data(), x.p, static_cast<mp_size_t>(x.n), y.p, static_cast<mp_size_t>(y.n));
+  if (out.data()[n - 1] == 0) --n;
+  if (limb_bits(out.data(), n) > kMaxExactBits) return unsupported_error("an integer beyond 64 bits");
+  return out.finish(n, x.neg != y.neg);
+}
+
+}  // namespace qo

@@ -50,8 +50,39 @@ struct Limbs {
   bool neg;
 };
 
-Limbs limbs_of(mpz_srcptr z, bool flip = false) {
-  return {mpz_limbs_read(z), mpz_size(z), (mpz_sgn(z) < 0) != flip};
+Limbs limbs_of(mpz_srcptr z) {
+  const int size = z->_mp_size;
+  return {z->_mp_d, static_cast<std::size_t>(size < 0 ? -size : size), size < 0};
+}
+
+// The limbs of a Bool, Int or BigInt; a 64-bit value keeps its magnitude in
+// `small`.
+struct Operand {
+  mp_limb_t small = 0;
+  Limbs l;
+  explicit Operand(const PyValue& v) {
+    if (v.is_bigint()) {
+      l = limbs_of(v.as_bigint().get_mpz_t());
+      return;
+    }
+    const std::int64_t i = v.as_small_int();
+    small = i < 0 ? ~static_cast<mp_limb_t>(i) + 1 : static_cast<mp_limb_t>(i);
+    l = {&small, i != 0 ? 1u : 0u, i < 0};
+  }
+  Operand(const Operand&) = delete;
+  Operand& operator=(const Operand&) = delete;
+};
+
+using u128 = unsigned __int128;
+
+u128 two_limbs(const Limbs& x) {
+  if (x.n == 0) return 0;
+  return x.n == 1 ? u128(x.p[0]) : (u128(x.p[1]) << 64) | x.p[0];
+}
+
+PyValue from_u128(u128 m, mp_limb_t carry, bool negative) {
+  const mp_limb_t r[3] = {static_cast<mp_limb_t>(m), static_cast<mp_limb_t>(m >> 64), carry};
+  return bigint_from_limbs(r, 3, negative);
 }
 
 // Limbs of |x| - |y| (|x| > |y|, n the length of x) up to its highest
@@ -80,6 +111,15 @@ std::size_t difference_length(const mp_limb_t* x, std::size_t n, const mp_limb_t
 }
 
 PyValue signed_sum(Limbs x, Limbs y) {
+  if (x.n <= 2 && y.n <= 2) {
+    // Up to 128 bits each: machine arithmetic.
+    const u128 mx = two_limbs(x), my = two_limbs(y);
+    if (x.neg == y.neg) {
+      const u128 sum = mx + my;
+      return from_u128(sum, sum < mx, x.neg);
+    }
+    return mx >= my ? from_u128(mx - my, 0, x.neg) : from_u128(my - mx, 0, y.neg);
+  }
   if (x.n < y.n) std::swap(x, y);
   if (y.n == 0) return bigint_from_limbs(x.p, x.n, x.neg);
   if (x.neg == y.neg) {
@@ -109,15 +149,9 @@ std::uint64_t limb_bits(const mp_limb_t* p, std::size_t n) {
   return n == 0 ? 0 : (n - 1) * GMP_NUMB_BITS + (GMP_NUMB_BITS - __builtin_clzll(p[n - 1]));
 }
 
-}  // namespace
-
-PyValue int_add(mpz_srcptr x, mpz_srcptr y) { return signed_sum(limbs_of(x), limbs_of(y)); }
-
-PyValue int_sub(mpz_srcptr x, mpz_srcptr y) { return signed_sum(limbs_of(x), limbs_of(y, true)); }
-
-PyResult int_mul_limited(mpz_srcptr a, mpz_srcptr b) {
-  Limbs x = limbs_of(a), y = limbs_of(b);
+PyResult product(Limbs x, Limbs y) {
   if (x.n == 0 || y.n == 0) return py_int(0);
+  if (x.n == 1 && y.n == 1) return from_u128(u128(x.p[0]) * y.p[0], 0, x.neg != y.neg);
   if (x.n < y.n) std::swap(x, y);
   // The product has lx + ly - 1 or lx + ly bits: refuse before multiplying.
   std::uint64_t lx = limb_bits(x.p, x.n), ly = limb_bits(y.p, y.n);
@@ -132,5 +166,26 @@ PyResult int_mul_limited(mpz_srcptr a, mpz_srcptr b) {
   if (limb_bits(out.data(), n) > kMaxExactBits) return unsupported_error("an integer beyond 64 bits");
   return out.finish(n, x.neg != y.neg);
 }
+
+}  // namespace
+
+PyValue int_add(const PyValue& a, const PyValue& b) {
+  const Operand x(a), y(b);
+  return signed_sum(x.l, y.l);
+}
+
+PyValue int_sub(const PyValue& a, const PyValue& b) {
+  const Operand x(a), y(b);
+  Limbs minus_y = y.l;
+  minus_y.neg = !minus_y.neg;
+  return signed_sum(x.l, minus_y);
+}
+
+PyResult int_mul(const PyValue& a, const PyValue& b) {
+  const Operand x(a), y(b);
+  return product(x.l, y.l);
+}
+
+PyResult int_mul_limited(mpz_srcptr a, mpz_srcptr b) { return product(limbs_of(a), limbs_of(b)); }
 
 }  // namespace qo

@@ -121,38 +121,13 @@ PyRes<ComplexPair> cdiv(ComplexPair a, ComplexPair b) {
   return ComplexPair{nan, nan};
 }
 
-// A read-only big-integer view of a Bool, Int or BigInt, without allocating
-// for the 64-bit kinds.
-class IntView {
- public:
-  explicit IntView(std::int64_t v) { set_small(v); }
-  explicit IntView(const PyValue& v) {
-    if (v.is_bigint())
-      ptr_ = v.as_bigint().get_mpz_t();
-    else
-      set_small(v.as_small_int());
-  }
-  IntView(const IntView&) = delete;
-  IntView& operator=(const IntView&) = delete;
-  mpz_srcptr get() const { return ptr_; }
-
- private:
-  void set_small(std::int64_t v) {
-    limb_ = v < 0 ? ~static_cast<mp_limb_t>(v) + 1 : static_cast<mp_limb_t>(v);
-    ptr_ = mpz_roinit_n(view_, &limb_, v < 0 ? -1 : v > 0 ? 1 : 0);
-  }
-  mp_limb_t limb_ = 0;
-  mpz_t view_;
-  mpz_srcptr ptr_ = nullptr;
-};
-
-static_assert(sizeof(mp_limb_t) == sizeof(std::int64_t));
-
+// + - * of two integers of which at least one is a BigInt or whose 64-bit
+// result overflowed.
 template <Op op>
-PyResult big_op(mpz_srcptr x, mpz_srcptr y) {
-  if constexpr (op == Op::Add) return int_add(x, y);
-  if constexpr (op == Op::Sub) return int_sub(x, y);
-  return int_mul_limited(x, y);
+PyResult big_op(const PyValue& a, const PyValue& b) {
+  if constexpr (op == Op::Add) return int_add(a, b);
+  if constexpr (op == Op::Sub) return int_sub(a, b);
+  return int_mul(a, b);
 }
 
 PyResult fraction_with_float(Op op, const PyValue& a, const PyValue& b);
@@ -180,13 +155,10 @@ PyResult additive(const PyValue& a, const PyValue& b) {
       over = __builtin_mul_overflow(x, y, &r);
     if (!over) [[likely]]
       return py_int(r);
-    return big_op<op>(IntView(x).get(), IntView(y).get());
+    return big_op<op>(a, b);
   }
   // Big integers.
-  if ((a.is_bigint() || b.is_bigint()) && a.is_integer() && b.is_integer()) {
-    IntView x(a), y(b);
-    return big_op<op>(x.get(), y.get());
-  }
+  if ((a.is_bigint() || b.is_bigint()) && a.is_integer() && b.is_integer()) return big_op<op>(a, b);
   // Complex.
   if (a.is_complex() || b.is_complex()) {
     auto x = py_to_complex(a);

@@ -403,9 +403,13 @@ struct PyBigIntObj final : PyObj {
   mp_limb_t* limbs() { return reinterpret_cast<mp_limb_t*>(this + 1); }
   // An object with room for `n` limbs; write them, then seal.
   static PyBigIntObj* make(std::size_t n);
-  // Points the view at the first `n` limbs (high zero limbs dropped).
+  // Points the view at the first `n` limbs, the highest of them nonzero
+  // (the fields of GMP's documented layout, as mpz_roinit_n sets them).
   void seal(std::size_t n, bool negative) {
-    mpz_roinit_n(v.get_mpz_t(), limbs(), negative ? -static_cast<mp_size_t>(n) : static_cast<mp_size_t>(n));
+    mpz_ptr z = v.get_mpz_t();
+    z->_mp_alloc = 0;
+    z->_mp_size = negative ? -static_cast<int>(n) : static_cast<int>(n);
+    z->_mp_d = limbs();
   }
   static void operator delete(void* p) { ::operator delete(p); }
 

@@ -115,8 +115,7 @@ PyResult round_result(const PyValue& x) {
   switch (x.kind()) {
     case qo::PyKind::Float: {
       // float(format(x, ".12g")) + 0.0; the addition turns -0.0 into 0.0.
-      const std::optional<double> back = qo::parse_float_text(qo::format_significant(12, x.as_float()));
-      return rt::add(rt::f(*back), rt::f(0.0));
+      return rt::add(rt::f(qo::round_significant(12, x.as_float())), rt::f(0.0));
     }
     case qo::PyKind::List:
     case qo::PyKind::Tuple: {

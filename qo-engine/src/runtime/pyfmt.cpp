@@ -2,12 +2,14 @@
 // specifications, and the integer, float, complex and fraction presentations.
 #include "qo/runtime/pyfmt.h"
 
+#include "qo/runtime/floattext.h"
 #include "qo/runtime/num.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -296,6 +298,20 @@ PyRes<std::string> float_spec_result(double x, std::string_view spec) {
 }  // namespace
 
 // ---- significant-digit formatting -------------------------------------------
+
+double round_significant(unsigned n, double x) {
+  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(x) || x == 0.0) return x;
+  // The same exactly rounded digits as format_significant, read back as they
+  // come: the plain and exponent forms of one digit string are one number.
+  char buf[48];
+  const unsigned d = n == 0 ? 1 : n;
+  auto conv = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, static_cast<int>(d - 1));
+  if (conv.ec != std::errc()) formatting_out_of_range();
+  const std::optional<double> back = parse_decimal(std::string_view(buf, static_cast<std::size_t>(conv.ptr - buf)));
+  if (!back) formatting_out_of_range();
+  return std::signbit(x) ? -*back : *back;
+}
 
 std::string format_significant(unsigned n, double x) {
   unsigned d = n == 0 ? 1 : n;

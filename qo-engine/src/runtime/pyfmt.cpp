@@ -299,17 +299,56 @@ PyRes<std::string> float_spec_result(double x, std::string_view spec) {
 
 // ---- significant-digit formatting -------------------------------------------
 
+namespace {
+
+// The n-digit rounding of |x| from its shortest digits, when that is sure to
+// be the rounding of the exact value: for n <= 14 no (n+1)-digit decimal
+// other than the shortest one lies within half a unit in the last place of
+// x, so only a shortest form of exactly n + 1 digits ending in 5 may sit on a
+// rounding midpoint. The value is then read back by one exact product or
+// quotient (n digits and a power of ten up to 10^22 are both exact doubles).
+std::optional<double> round_from_shortest(unsigned n, double ax) {
+  if (n > 14) return std::nullopt;
+  char buf[32];
+  const auto conv = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+  const char* e = conv.ptr;
+  while (*(e - 1) != 'e') --e;
+  int exp10 = 0;
+  std::from_chars(e[0] == '+' ? e + 1 : e, conv.ptr, exp10);
+  char digits[20];
+  unsigned len = 0;
+  for (const char* p = buf; p < e - 1; ++p)
+    if (*p != '.') digits[len++] = *p;
+  if (len <= n) return ax;
+  if (len == n + 1 && digits[n] == '5') return std::nullopt;
+  std::uint64_t kept = 0;
+  for (unsigned i = 0; i < n; ++i) kept = kept * 10 + static_cast<unsigned>(digits[i] - '0');
+  if (digits[n] >= '5') ++kept;
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int k = exp10 - static_cast<int>(n - 1);
+  if (k > 22 || k < -22) return std::nullopt;
+  const double m = static_cast<double>(kept);
+  return k >= 0 ? m * kPow10[k] : m / kPow10[-k];
+}
+
+}  // namespace
+
 double round_significant(unsigned n, double x) {
   if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
   if (std::isinf(x) || x == 0.0) return x;
-  // The same exactly rounded digits as format_significant, read back as they
-  // come: the plain and exponent forms of one digit string are one number.
-  char buf[48];
   const unsigned d = n == 0 ? 1 : n;
-  auto conv = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, static_cast<int>(d - 1));
-  if (conv.ec != std::errc()) formatting_out_of_range();
-  const std::optional<double> back = parse_decimal(std::string_view(buf, static_cast<std::size_t>(conv.ptr - buf)));
-  if (!back) formatting_out_of_range();
+  const double ax = std::fabs(x);
+  std::optional<double> back = round_from_shortest(d, ax);
+  if (!back) {
+    // The exactly rounded digits of format_significant, read back as they
+    // come: the plain and exponent forms of one digit string are one number.
+    char buf[48];
+    const auto conv = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, static_cast<int>(d - 1));
+    if (conv.ec != std::errc()) formatting_out_of_range();
+    back = parse_decimal(std::string_view(buf, static_cast<std::size_t>(conv.ptr - buf)));
+    if (!back) formatting_out_of_range();
+  }
   return std::signbit(x) ? -*back : *back;
 }
 

@@ -301,35 +301,82 @@ PyRes<std::string> float_spec_result(double x, std::string_view spec) {
 
 namespace {
 
-// The n-digit rounding of |x| from its shortest digits, when that is sure to
-// be the rounding of the exact value: for n <= 14 no (n+1)-digit decimal
-// other than the shortest one lies within half a unit in the last place of
-// x, so only a shortest form of exactly n + 1 digits ending in 5 may sit on a
-// rounding midpoint. The value is then read back by one exact product or
-// quotient (n digits and a power of ten up to 10^22 are both exact doubles).
-std::optional<double> round_from_shortest(unsigned n, double ax) {
-  if (n > 14) return std::nullopt;
-  char buf[32];
-  const auto conv = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
-  const char* e = conv.ptr;
-  while (*(e - 1) != 'e') --e;
-  int exp10 = 0;
-  std::from_chars(e[0] == '+' ? e + 1 : e, conv.ptr, exp10);
-  char digits[20];
-  unsigned len = 0;
-  for (const char* p = buf; p < e - 1; ++p)
-    if (*p != '.') digits[len++] = *p;
-  if (len <= n) return ax;
-  if (len == n + 1 && digits[n] == '5') return std::nullopt;
-  std::uint64_t kept = 0;
-  for (unsigned i = 0; i < n; ++i) kept = kept * 10 + static_cast<unsigned>(digits[i] - '0');
-  if (digits[n] >= '5') ++kept;
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const int k = exp10 - static_cast<int>(n - 1);
-  if (k > 22 || k < -22) return std::nullopt;
-  const double m = static_cast<double>(kept);
-  return k >= 0 ? m * kPow10[k] : m / kPow10[-k];
+using u128 = unsigned __int128;
+
+constexpr u128 pow10_u128(int k) {
+  u128 r = 1;
+  for (int i = 0; i < k; ++i) r *= 10;
+  return r;
+}
+
+int bits_of(u128 v) {
+  int b = 0;
+  while (v != 0) v >>= 1, ++b;
+  return b;
+}
+
+struct Quotient {
+  std::uint64_t whole;  // floor(m * 2^q / 10^p)
+  bool up;              // the exact quotient rounds to whole + 1 (half to even)
+};
+
+// m * 2^q / 10^p on 128-bit integers; empty when a term would not fit.
+std::optional<Quotient> scaled_quotient(std::uint64_t m, int q, int p) {
+  u128 num, den;
+  if (p <= 0) {
+    if (-p > 22 || q >= 0 || -q > 120) return std::nullopt;
+    num = u128(m) * pow10_u128(-p);  // below 2^53 * 2^74
+    den = u128(1) << -q;
+  } else {
+    if (p > 27) return std::nullopt;
+    const u128 ten = pow10_u128(p);
+    if (q >= 0) {
+      if (q > 70) return std::nullopt;
+      num = u128(m) << q;
+      den = ten;
+    } else {
+      if (bits_of(ten) - q > 126) return std::nullopt;
+      num = m;
+      den = ten << -q;
+    }
+  }
+  const u128 whole = num / den, rem = num % den;
+  if (whole >= (u128(1) << 63)) return std::nullopt;
+  return Quotient{static_cast<std::uint64_t>(whole), 2 * rem > den || (2 * rem == den && (whole & 1) != 0)};
+}
+
+// The n-digit rounding of |x| computed exactly on integers: |x| = m * 2^q,
+// the kept digits are m * 2^q / 10^p rounded, for the p that leaves n digits
+// before the point, read back by one exact product or quotient.
+std::optional<double> round_on_integers(unsigned n, double ax) {
+  if (n > 15 || ax < 1e-290 || ax > 1e290) return std::nullopt;
+  int bexp = 0;
+  const double fr = std::frexp(ax, &bexp);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fr, 53));
+  const int q = bexp - 53;
+  const auto low = static_cast<std::uint64_t>(pow10_u128(static_cast<int>(n) - 1));
+  const std::uint64_t high = low * 10;
+  // An estimate of the power of ten, corrected by the digit count of the
+  // truncated quotient (a carry of the rounding to 10^n is fine).
+  int p = static_cast<int>(std::floor((bexp - 1) * 0.30102999566398120)) - static_cast<int>(n - 1);
+  for (int tries = 0; tries < 3; ++tries) {
+    const std::optional<Quotient> quo = scaled_quotient(m, q, p);
+    if (!quo) return std::nullopt;
+    if (quo->whole < low) {
+      --p;
+      continue;
+    }
+    if (quo->whole >= high) {
+      ++p;
+      continue;
+    }
+    if (p < -22 || p > 22) return std::nullopt;
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double v = static_cast<double>(quo->whole + (quo->up ? 1 : 0));
+    return p >= 0 ? v * kPow10[p] : v / kPow10[-p];
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -339,7 +386,7 @@ double round_significant(unsigned n, double x) {
   if (std::isinf(x) || x == 0.0) return x;
   const unsigned d = n == 0 ? 1 : n;
   const double ax = std::fabs(x);
-  std::optional<double> back = round_from_shortest(d, ax);
+  std::optional<double> back = round_on_integers(d, ax);
   if (!back) {
     // The exactly rounded digits of format_significant, read back as they
     // come: the plain and exponent forms of one digit string are one number.

@@ -5,10 +5,12 @@
 #include "qo/runtime/floattext.h"
 #include "qo/runtime/num.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -303,16 +305,17 @@ namespace {
 
 using u128 = unsigned __int128;
 
-constexpr u128 pow10_u128(int k) {
+constexpr std::array<u128, 28> kPow10U128 = [] {
+  std::array<u128, 28> t{};
   u128 r = 1;
-  for (int i = 0; i < k; ++i) r *= 10;
-  return r;
-}
+  for (auto& v : t) v = r, r *= 10;
+  return t;
+}();
 
 int bits_of(u128 v) {
-  int b = 0;
-  while (v != 0) v >>= 1, ++b;
-  return b;
+  const auto hi = static_cast<std::uint64_t>(v >> 64), lo = static_cast<std::uint64_t>(v);
+  if (hi != 0) return 128 - __builtin_clzll(hi);
+  return lo != 0 ? 64 - __builtin_clzll(lo) : 0;
 }
 
 struct Quotient {
@@ -325,11 +328,15 @@ std::optional<Quotient> scaled_quotient(std::uint64_t m, int q, int p) {
   u128 num, den;
   if (p <= 0) {
     if (-p > 22 || q >= 0 || -q > 120) return std::nullopt;
-    num = u128(m) * pow10_u128(-p);  // below 2^53 * 2^74
-    den = u128(1) << -q;
+    // A power of two below: shifts.
+    num = u128(m) * kPow10U128[-p];  // below 2^53 * 2^74
+    const int r = -q;
+    const u128 whole = num >> r, rem = num & ((u128(1) << r) - 1), half = u128(1) << (r - 1);
+    if (whole >= (u128(1) << 63)) return std::nullopt;
+    return Quotient{static_cast<std::uint64_t>(whole), rem > half || (rem == half && (whole & 1) != 0)};
   } else {
     if (p > 27) return std::nullopt;
-    const u128 ten = pow10_u128(p);
+    const u128 ten = kPow10U128[p];
     if (q >= 0) {
       if (q > 70) return std::nullopt;
       num = u128(m) << q;
@@ -340,7 +347,7 @@ std::optional<Quotient> scaled_quotient(std::uint64_t m, int q, int p) {
       den = ten << -q;
     }
   }
-  const u128 whole = num / den, rem = num % den;
+  const u128 whole = num / den, rem = num - whole * den;
   if (whole >= (u128(1) << 63)) return std::nullopt;
   return Quotient{static_cast<std::uint64_t>(whole), 2 * rem > den || (2 * rem == den && (whole & 1) != 0)};
 }
@@ -350,15 +357,17 @@ std::optional<Quotient> scaled_quotient(std::uint64_t m, int q, int p) {
 // before the point, read back by one exact product or quotient.
 std::optional<double> round_on_integers(unsigned n, double ax) {
   if (n > 15 || ax < 1e-290 || ax > 1e290) return std::nullopt;
-  int bexp = 0;
-  const double fr = std::frexp(ax, &bexp);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fr, 53));
-  const int q = bexp - 53;
-  const auto low = static_cast<std::uint64_t>(pow10_u128(static_cast<int>(n) - 1));
+  // A normal double: m = 2^52 + fraction bits, |x| = m * 2^q.
+  std::uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+  const int q = static_cast<int>(bits >> 52) - 1075;
+  const auto low = static_cast<std::uint64_t>(kPow10U128[n - 1]);
   const std::uint64_t high = low * 10;
-  // An estimate of the power of ten, corrected by the digit count of the
-  // truncated quotient (a carry of the rounding to 10^n is fine).
-  int p = static_cast<int>(std::floor((bexp - 1) * 0.30102999566398120)) - static_cast<int>(n - 1);
+  // floor(log10(2) * (q + 52)) estimates the power of ten of |x|; the digit
+  // count of the truncated quotient corrects it (a carry of the rounding to
+  // 10^n is the right number all the same).
+  int p = ((q + 52) * 78913 >> 18) - static_cast<int>(n - 1);
   for (int tries = 0; tries < 3; ++tries) {
     const std::optional<Quotient> quo = scaled_quotient(m, q, p);
     if (!quo) return std::nullopt;

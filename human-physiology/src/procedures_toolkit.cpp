@@ -143,6 +143,18 @@ PyResult round_result(const PyValue& x) {
   }
 }
 
+PyResult round_result(PyValue&& x) {
+  if (!x.is_dict() || x.obj()->refs != 1) return round_result(static_cast<const PyValue&>(x));
+  // No other value refers to this dict, so no item contains it.
+  qo::PyDictObj& d = qo::dict_obj(x);
+  qo::WriteAccess guard(d.borrow);
+  for (qo::PyPair& p : d.items) {
+    PY_TRY(PyValue r, round_result(p.second));
+    p.second = std::move(r);
+  }
+  return std::move(x);
+}
+
 // ---- Shared formulas ---------------------------------------------------------------------
 
 PyResult oxygen_content_of(const PyValue& Hb, const PyValue& S, const PyValue& PO2) {

@@ -1,12 +1,41 @@
-// Sums and products of integers on GMP's limb functions, so that a result
-// within 64 bits allocates nothing and a larger one allocates once, at its
-// final size.
+// Big integers: the payload that holds its limbs, and sums and products on
+// GMP's limb functions, so that a result within 64 bits allocates nothing and
+// a larger one allocates once, at its final size.
 #include "qo/runtime/num.h"
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace qo {
+
+PyBigIntObj* PyBigIntObj::make(std::size_t n) {
+  void* mem = ::operator new(sizeof(PyBigIntObj) + n * sizeof(mp_limb_t));
+  return ::new (mem) PyBigIntObj();
+}
+
+PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative) {
+  while (n > 0 && limbs[n - 1] == 0) --n;
+  if (n == 0) return PyValue::from_int(0);
+  if (n == 1) {
+    // -2^63 is the one magnitude past INT64_MAX that still fits.
+    const mp_limb_t m = limbs[0];
+    if (m <= static_cast<mp_limb_t>(INT64_MAX))
+      return PyValue::from_int(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
+    if (negative && m == static_cast<mp_limb_t>(INT64_MAX) + 1) return PyValue::from_int(INT64_MIN);
+  }
+  PyBigIntObj* obj = PyBigIntObj::make(n);
+  std::memcpy(obj->limbs(), limbs, n * sizeof(mp_limb_t));
+  obj->seal(n, negative);
+  return PyValue::adopt(PyKind::BigInt, obj);
+}
+
+PyValue bigint_to_value(const mpz_class& n) {
+  mpz_srcptr z = n.get_mpz_t();
+  return bigint_from_limbs(mpz_limbs_read(z), mpz_size(z), mpz_sgn(z) < 0);
+}
+
+PyValue bigint_to_value(mpz_class&& n) { return bigint_to_value(static_cast<const mpz_class&>(n)); }
 
 namespace {
 
@@ -75,16 +104,6 @@ struct Operand {
 
 using u128 = unsigned __int128;
 
-u128 two_limbs(const Limbs& x) {
-  if (x.n == 0) return 0;
-  return x.n == 1 ? u128(x.p[0]) : (u128(x.p[1]) << 64) | x.p[0];
-}
-
-PyValue from_u128(u128 m, mp_limb_t carry, bool negative) {
-  const mp_limb_t r[3] = {static_cast<mp_limb_t>(m), static_cast<mp_limb_t>(m >> 64), carry};
-  return bigint_from_limbs(r, 3, negative);
-}
-
 // Limbs of |x| - |y| (|x| > |y|, n the length of x) up to its highest
 // nonzero one, found a chunk at a time on the stack without keeping them.
 std::size_t difference_length(const mp_limb_t* x, std::size_t n, const mp_limb_t* y, std::size_t yn) {
@@ -111,15 +130,6 @@ std::size_t difference_length(const mp_limb_t* x, std::size_t n, const mp_limb_t
 }
 
 PyValue signed_sum(Limbs x, Limbs y) {
-  if (x.n <= 2 && y.n <= 2) {
-    // Up to 128 bits each: machine arithmetic.
-    const u128 mx = two_limbs(x), my = two_limbs(y);
-    if (x.neg == y.neg) {
-      const u128 sum = mx + my;
-      return from_u128(sum, sum < mx, x.neg);
-    }
-    return mx >= my ? from_u128(mx - my, 0, x.neg) : from_u128(my - mx, 0, y.neg);
-  }
   if (x.n < y.n) std::swap(x, y);
   if (y.n == 0) return bigint_from_limbs(x.p, x.n, x.neg);
   if (x.neg == y.neg) {
@@ -151,7 +161,6 @@ std::uint64_t limb_bits(const mp_limb_t* p, std::size_t n) {
 
 PyResult product(Limbs x, Limbs y) {
   if (x.n == 0 || y.n == 0) return py_int(0);
-  if (x.n == 1 && y.n == 1) return from_u128(u128(x.p[0]) * y.p[0], 0, x.neg != y.neg);
   if (x.n < y.n) std::swap(x, y);
   // The product has lx + ly - 1 or lx + ly bits: refuse before multiplying.
   std::uint64_t lx = limb_bits(x.p, x.n), ly = limb_bits(y.p, y.n);
@@ -169,21 +178,95 @@ PyResult product(Limbs x, Limbs y) {
 
 }  // namespace
 
+namespace {
+
+// An integer of at most two limbs as sign and magnitude; false for a longer
+// BigInt.
+struct Small {
+  u128 mag;
+  bool neg;
+};
+
+inline bool small_of(const PyValue& v, Small& out) {
+  if (v.is_bigint()) {
+    mpz_srcptr z = v.as_bigint().get_mpz_t();
+    const int size = z->_mp_size;
+    const int n = size < 0 ? -size : size;  // 1 or more: a BigInt is never zero
+    if (n > 2) return false;
+    out.mag = n == 2 ? (u128(z->_mp_d[1]) << 64) | z->_mp_d[0] : u128(z->_mp_d[0]);
+    out.neg = size < 0;
+    return true;
+  }
+  const std::int64_t i = v.as_small_int();
+  out.mag = i < 0 ? u128(~static_cast<std::uint64_t>(i) + 1) : u128(static_cast<std::uint64_t>(i));
+  out.neg = i < 0;
+  return true;
+}
+
+// The value of carry * 2^128 + mag with a sign.
+inline PyValue small_value(u128 mag, mp_limb_t carry, bool neg) {
+  const auto lo = static_cast<mp_limb_t>(mag), hi = static_cast<mp_limb_t>(mag >> 64);
+  if (carry == 0 && hi == 0) {
+    if (lo <= static_cast<mp_limb_t>(INT64_MAX))
+      return PyValue::from_int(neg ? -static_cast<std::int64_t>(lo) : static_cast<std::int64_t>(lo));
+    if (neg && lo == static_cast<mp_limb_t>(INT64_MAX) + 1) return PyValue::from_int(INT64_MIN);
+  }
+  const std::size_t n = carry != 0 ? 3 : hi != 0 ? 2 : 1;
+  PyBigIntObj* obj = PyBigIntObj::make(n);
+  mp_limb_t* d = obj->limbs();
+  d[0] = lo;
+  if (n > 1) d[1] = hi;
+  if (n > 2) d[2] = carry;
+  obj->seal(n, neg);
+  return PyValue::adopt(PyKind::BigInt, obj);
+}
+
+inline PyValue small_sum(const Small& x, const Small& y) {
+  if (x.neg == y.neg) {
+    const u128 sum = x.mag + y.mag;
+    return small_value(sum, sum < x.mag ? 1 : 0, x.neg);
+  }
+  return x.mag >= y.mag ? small_value(x.mag - y.mag, 0, x.neg) : small_value(y.mag - x.mag, 0, y.neg);
+}
+
+}  // namespace
+
 PyValue int_add(const PyValue& a, const PyValue& b) {
-  const Operand x(a), y(b);
-  return signed_sum(x.l, y.l);
+  Small x, y;
+  if (small_of(a, x) && small_of(b, y)) return small_sum(x, y);
+  const Operand ox(a), oy(b);
+  return signed_sum(ox.l, oy.l);
 }
 
 PyValue int_sub(const PyValue& a, const PyValue& b) {
-  const Operand x(a), y(b);
-  Limbs minus_y = y.l;
+  Small x, y;
+  if (small_of(a, x) && small_of(b, y)) {
+    y.neg = !y.neg;
+    return small_sum(x, y);
+  }
+  const Operand ox(a), oy(b);
+  Limbs minus_y = oy.l;
   minus_y.neg = !minus_y.neg;
-  return signed_sum(x.l, minus_y);
+  return signed_sum(ox.l, minus_y);
 }
 
 PyResult int_mul(const PyValue& a, const PyValue& b) {
-  const Operand x(a), y(b);
-  return product(x.l, y.l);
+  Small x, y;
+  if (small_of(a, x) && small_of(b, y)) {
+    const bool neg = x.neg != y.neg;
+    const auto x0 = static_cast<mp_limb_t>(x.mag), x1 = static_cast<mp_limb_t>(x.mag >> 64);
+    const auto y0 = static_cast<mp_limb_t>(y.mag), y1 = static_cast<mp_limb_t>(y.mag >> 64);
+    if (x1 == 0 && y1 == 0) return small_value(u128(x0) * y0, 0, neg);
+    // Schoolbook on four 64-bit products; the sum of each column fits 128 bits.
+    const u128 p00 = u128(x0) * y0, p01 = u128(x0) * y1, p10 = u128(x1) * y0, p11 = u128(x1) * y1;
+    const u128 mid = (p00 >> 64) + static_cast<mp_limb_t>(p01) + static_cast<mp_limb_t>(p10);
+    const u128 high = (mid >> 64) + (p01 >> 64) + (p10 >> 64) + static_cast<mp_limb_t>(p11);
+    const mp_limb_t r[4] = {static_cast<mp_limb_t>(p00), static_cast<mp_limb_t>(mid), static_cast<mp_limb_t>(high),
+                            static_cast<mp_limb_t>(p11 >> 64) + static_cast<mp_limb_t>(high >> 64)};
+    return bigint_from_limbs(r, 4, neg);
+  }
+  const Operand ox(a), oy(b);
+  return product(ox.l, oy.l);
 }
 
 PyResult int_mul_limited(mpz_srcptr a, mpz_srcptr b) { return product(limbs_of(a), limbs_of(b)); }

@@ -132,34 +132,6 @@ PyValue py_new_set_unchecked(std::vector<PyValue> items) {
 
 PyValue py_new_function(PyFunctionObj* adopt) { return PyValue::adopt(PyKind::Function, adopt); }
 
-PyBigIntObj* PyBigIntObj::make(std::size_t n) {
-  void* mem = ::operator new(sizeof(PyBigIntObj) + n * sizeof(mp_limb_t));
-  return ::new (mem) PyBigIntObj();
-}
-
-PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative) {
-  while (n > 0 && limbs[n - 1] == 0) --n;
-  if (n == 0) return PyValue::from_int(0);
-  if (n == 1) {
-    // -2^63 is the one magnitude past INT64_MAX that still fits.
-    const mp_limb_t m = limbs[0];
-    if (m <= static_cast<mp_limb_t>(INT64_MAX))
-      return PyValue::from_int(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
-    if (negative && m == static_cast<mp_limb_t>(INT64_MAX) + 1) return PyValue::from_int(INT64_MIN);
-  }
-  PyBigIntObj* obj = PyBigIntObj::make(n);
-  std::memcpy(obj->limbs(), limbs, n * sizeof(mp_limb_t));
-  obj->seal(n, negative);
-  return PyValue::adopt(PyKind::BigInt, obj);
-}
-
-PyValue bigint_to_value(const mpz_class& n) {
-  mpz_srcptr z = n.get_mpz_t();
-  return bigint_from_limbs(mpz_limbs_read(z), mpz_size(z), mpz_sgn(z) < 0);
-}
-
-PyValue bigint_to_value(mpz_class&& n) { return bigint_to_value(static_cast<const mpz_class&>(n)); }
-
 PyValue py_new_fraction(mpq_class q) { return PyValue::adopt(PyKind::Fraction, new PyFractionObj(std::move(q))); }
 
 PyValue py_new_mpf(PyMpfObj* adopt) { return PyValue::adopt(PyKind::Mpf, adopt); }

@@ -153,11 +153,5 @@ std::string unreadable_request_answer(std::string_view reader_error) {
   return out + "}";
 }
 
-std::string compute_request_text(const qo::Pack& pack, std::string_view request) {
-  auto read = read_request(request);
-  if (const auto* error = std::get_if<std::string>(&read)) return unreadable_request_answer(*error);
-  const ComputeRequest& r = std::get<ComputeRequest>(read);
-  return answer_text(qo::compute_capability(pack, r.key, r.inputs, r.target));
-}
 
 }  // namespace desktop

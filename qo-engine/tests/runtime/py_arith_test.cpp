@@ -184,9 +184,10 @@ TEST(PyArith, WorkLimit) {
 TEST(PyArith, SymbolicOperandsGoToTheHandler) {
   PyValue x = py_new_sym(sym_symbol("x"));
   auto r = py_add(x, py_int(1));
-  ASSERT_TRUE(r.is_error());
-  EXPECT_EQ(r.error(), unsupported_error("symbolic algebra"));
-  EXPECT_TRUE(py_pow(x, py_int(2)).is_error());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(py_repr(r.value()), "x + 1");
+  EXPECT_EQ(py_repr(py_pow(x, py_int(2)).value()), "x**2");
+  EXPECT_EQ(py_sub(x, py_new_str("a")).error(), type_error("unsupported operand for -"));
 }
 
 TEST(PyPow, Table) {

@@ -1,0 +1,117 @@
+// The figures bridge.
+#include "desktop/figures_bridge.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "desktop/compute.h"
+#include "qo/runtime/floattext.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr std::size_t kMaxFigureInputs = 64;
+
+std::vector<FigureView> failed_figures() {
+  FigureView failed;
+  failed.slug = std::string(kFailedFiguresSlug);
+  return {std::move(failed)};
+}
+
+std::optional<std::uint64_t> read_budget(const qo::Json* v) {
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  const std::string& text = v->number_text();
+  std::uint64_t n = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+std::optional<double> read_ms(const qo::Json* v) {
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  std::optional<double> x = qo::parse_decimal(v->number_text());
+  if (!x || !std::isfinite(*x) || *x <= 0) return std::nullopt;
+  return x;
+}
+
+std::string string_member(const qo::Json& item, std::string_view name) {
+  const qo::Json* v = item.get(name);
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+}  // namespace
+
+std::string figure_list_text(const std::vector<qo::FigureRecord>& figures) {
+  qo::Json list = qo::Json::array();
+  for (const qo::FigureRecord& f : figures) {
+    qo::Json item = qo::Json::object();
+    item.set("slug", qo::Json(f.slug));
+    item.set("title", qo::Json(f.title));
+    item.set("svg", qo::Json(f.svg));
+    item.set("caption", qo::Json(f.caption));
+    list.push(std::move(item));
+  }
+  return qo::to_json_text(list);
+}
+
+std::vector<FigureView> figures_request(const qo::Pack& (*pack_of)(), std::string_view request_text, bool dark,
+                                        float scale) {
+  const qo::Pack& pack = pack_of();
+  auto read = read_request(request_text);
+  if (std::holds_alternative<std::string>(read)) return failed_figures();
+  ComputeRequest request = std::move(std::get<ComputeRequest>(read));
+  if (request.inputs.size() > kMaxFigureInputs)
+    request.inputs.erase(request.inputs.begin() + kMaxFigureInputs, request.inputs.end());
+  const std::optional<std::uint64_t> budget = read_budget(request.document.get("budget"));
+  const std::optional<double> ms = read_ms(request.document.get("ms"));
+
+  std::optional<qo::CachedAnswer> cached;
+  const std::string cache_key = qo::figure_cache_key(request.document);
+  if (const std::optional<LastSolve>& last = last_solve(); last && last->cache_key == cache_key)
+    cached = qo::CachedAnswer{qo::clone_answer(last->answer), last->steps};
+
+  std::vector<qo::FigureRecord> records =
+      qo::build_figures(pack, request.key, request.inputs, request.target, budget, ms, std::move(cached));
+  if (records.empty()) return {};
+  const std::string list_text = figure_list_text(records);
+  qo::drop_figures(records);
+
+  auto parsed = qo::parse_json(list_text);
+  const qo::Json* list = std::get_if<qo::Json>(&parsed);
+  if (list == nullptr || !list->is_array()) return failed_figures();
+  std::vector<FigureView> views;
+  for (const qo::Json& item : list->items()) {
+    FigureView view;
+    view.slug = string_member(item, "slug");
+    view.title = string_member(item, "title");
+    view.caption = string_member(item, "caption");
+    view.svg = string_member(item, "svg");
+    view.image = render_svg(view.svg, dark, scale);
+    views.push_back(std::move(view));
+  }
+  return views;
+}
+
+Computed compute_and_draw(const hp::ModelEntry& model, const CapabilityForm& form, bool dark) {
+  Computed message;
+  auto [answer, request] = answer_request(model, form);
+  if (answer.solved) message.figures = figures_request(model.get_pack, request, dark, 2.0f);
+  message.answer = std::move(answer);
+  message.request_text = std::move(request);
+  return message;
+}
+
+Services default_services(std::shared_ptr<Repaint> repaint,
+                          std::function<std::shared_ptr<void>(const FigureView&)> upload) {
+  Services services;
+  services.spawn = start_detached;
+  services.repaint = std::move(repaint);
+  services.upload = std::move(upload);
+  services.compute = compute_and_draw;
+  services.render = [](const std::string& svg, bool dark) { return render_svg(svg, dark, 2.0f); };
+  return services;
+}
+
+}  // namespace desktop

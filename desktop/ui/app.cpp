@@ -1,0 +1,163 @@
+// The application object the shell runs: one update per frame.
+#include <SDL_scancode.h>
+
+#include <cstdio>
+
+#include "desktop/figures_bridge.h"
+#include "shell/textures.h"
+#include "ui/ui.h"
+
+namespace ui {
+
+namespace {
+
+constexpr float kSideDefault = 330.0f;
+constexpr float kSideMin = 250.0f;
+constexpr float kSideMax = 560.0f;
+
+// A key press of this frame, taken away from the widgets.
+bool take_key(int scancode) {
+  if (!ImGui::IsKeyPressed(scancode, false)) return false;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[scancode] = false;
+  io.KeysDownDuration[scancode] = -1.0f;
+  return true;
+}
+
+std::shared_ptr<void> upload(const desktop::FigureView& figure) {
+  const desktop::FigureImage& image = *figure.image;
+  return shell::upload_texture(image.rgba.data(), static_cast<int>(image.width), static_cast<int>(image.height));
+}
+
+class DesktopUi final : public shell::App {
+ public:
+  explicit DesktopUi(std::unique_ptr<desktop::DesktopApp> app) : app_(std::move(app)), styled_dark_(app_->dark) {}
+
+  void update() override {
+    desktop::DesktopApp& app = *app_;
+    desktop::drain_results(app);
+    const desktop::Palette& palette = desktop::palette(app.dark);
+    if (app.dark != styled_dark_) {
+      apply_theme(app.dark);
+      styled_dark_ = app.dark;
+    }
+    shortcuts(app);
+
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->WorkPos);
+    ImGui::SetNextWindowSize(viewport->WorkSize);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, colour4(palette.bg));
+    ImGui::Begin("##root", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar(2);
+
+    panel("##top", ImVec2(0, 0), palette.panel, palette.border, ImVec2(14, 9), true,
+          [&] { draw_top_bar(app, palette); });
+    const float room = ImGui::GetContentRegionAvail().x;
+    side_width_ = std::clamp(side_width_, kSideMin, std::max(kSideMin, std::min(kSideMax, room - 100.0f)));
+    panel("##side", ImVec2(side_width_, 0), palette.panel, palette.border, ImVec2(12, 12), false,
+          [&] { draw_side_panel(app, palette); });
+    ImGui::SameLine(0, 0);
+    splitter();
+    ImGui::SameLine(0, 0);
+    central(app, palette);
+    ImGui::End();
+    ImGui::PopStyleColor();
+
+    bool open = app.about_open;
+    if (open) {
+      ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
+      const std::string title = "About " + desktop::window_title();
+      if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings)) draw_about(palette);
+      ImGui::End();
+    }
+    app.about_open = open;
+  }
+
+  bool animating() const override {
+    const desktop::CapabilityPage* page = app_->capability();
+    return page != nullptr && page->busy;
+  }
+
+ private:
+  void shortcuts(desktop::DesktopApp& app) {
+    const ImGuiIO& io = ImGui::GetIO();
+    desktop::FrameKeys keys;
+    keys.ctrl_k = io.KeyCtrl && take_key(SDL_SCANCODE_K);
+    keys.widget_focused = io.WantTextInput || ImGui::IsAnyItemActive();
+    if (io.KeyCtrl) keys.ctrl_enter = take_key(SDL_SCANCODE_RETURN) || take_key(SDL_SCANCODE_KP_ENTER);
+    keys.enter = ImGui::IsKeyPressed(SDL_SCANCODE_RETURN, false) || ImGui::IsKeyPressed(SDL_SCANCODE_KP_ENTER, false);
+    desktop::apply_shortcuts(app, keys);
+  }
+
+  // A framed region: fill, hairline, inner margin.
+  template <class Draw>
+  void panel(const char* id, ImVec2 size, std::uint32_t fill, std::uint32_t border, ImVec2 margin, bool auto_height,
+             Draw draw) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, colour4(fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, colour4(border));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+    ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysUseWindowPadding;
+    if (auto_height) {
+      size.y = ImGui::GetFrameHeight() + margin.y * 2;
+      flags |= ImGuiWindowFlags_NoScrollbar;
+    }
+    ImGui::BeginChild(id, size, true, flags);
+    draw();
+    ImGui::EndChild();
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(2);
+  }
+
+  void splitter() {
+    ImGui::InvisibleButton("##split", ImVec2(4, ImGui::GetContentRegionAvail().y));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive()) side_width_ += ImGui::GetIO().MouseDelta.x;
+  }
+
+  void central(desktop::DesktopApp& app, const desktop::Palette& palette) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, colour4(palette.bg));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 14));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+    ImGui::BeginChild("##central", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    if (app.scroll_top) ImGui::SetScrollY(0.0f);
+    app.scroll_top = false;
+    const desktop::Column column = desktop::page_column(ImGui::GetContentRegionAvail().x);
+    ImGui::Dummy(ImVec2(column.gap, 0));
+    ImGui::SameLine(0, 0);
+    ImGui::BeginGroup();
+    ImGui::PushItemWidth(column.width);
+    draw_page(app, column.width, palette);
+    ImGui::PopItemWidth();
+    ImGui::EndGroup();
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+  }
+
+  std::unique_ptr<desktop::DesktopApp> app_;
+  bool styled_dark_;
+  float side_width_ = kSideDefault;
+};
+
+}  // namespace
+
+std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shared_ptr<desktop::Repaint> repaint) {
+  const bool system_dark = options.theme != "dark" && options.theme != "light" && shell::system_prefers_dark();
+  install_fonts();
+  apply_theme(desktop::choose_dark(options.theme, system_dark));
+  auto app = desktop::start_app(options, system_dark, desktop::default_services(std::move(repaint), upload));
+  auto shell_app = std::make_unique<DesktopUi>(std::move(app));
+  return shell_app;
+}
+
+int run_selftest() {
+  std::fputs("the self-test is not part of this build yet\n", stderr);
+  return 1;
+}
+
+}  // namespace ui

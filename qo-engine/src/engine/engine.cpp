@@ -321,7 +321,7 @@ Answer answer_internal_error() { return answer_from_message(kInternalError, kDef
 
 std::string unit_of_kind(const Pack& pack, std::string_view kind) {
   if (kind == "number") return std::string();
-  const auto it = pack.kinds.find(kind);
+  const auto it = pack.kinds.find(std::string(kind));
   return it == pack.kinds.end() ? std::string() : it->second.unit;
 }
 

@@ -144,7 +144,7 @@ const RelationSymbol* find_symbol(const std::vector<RelationSymbol>& symbols, st
 }
 
 std::string kind_unit_text(const Pack& pack, std::string_view kind) {
-  const auto it = pack.kinds.find(kind);
+  const auto it = pack.kinds.find(std::string(kind));
   return it == pack.kinds.end() ? std::string() : it->second.unit;
 }
 

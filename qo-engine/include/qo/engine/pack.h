@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,18 +119,11 @@ using NativeProcedureFn = ProcedureOutcome (*)(const std::string& key, const Inp
 
 // ---- The pack -----------------------------------------------------------------
 
-// Hash of a text key, so that maps keyed by std::string are searched with a
-// string_view without making a string.
-struct PackTextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct Pack {
   std::string model;
   std::string distribution;
   std::string version;
-  std::unordered_map<std::string, PackKind, PackTextHash, std::equal_to<>> kinds;  // no order
+  std::unordered_map<std::string, PackKind> kinds;  // no order
   std::vector<PackRelation> relations;              // pack order
   std::vector<PackProcedure> procedures;            // pack order
   std::unordered_map<std::string, PackLabel> labels;  // no order

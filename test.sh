@@ -13,6 +13,15 @@ cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== self-test (Release program)"
+selftest_status=0
+selftest_report=$(build/desktop/morvane-human-physiology --selftest) || selftest_status=$?
+printf '%s\n' "$selftest_report"
+if [ "$selftest_status" -ne 0 ] || [[ "$(printf '%s\n' "$selftest_report" | tail -n 1)" != *"=> PASS" ]]; then
+  echo "the self-test did not end in PASS"
+  exit 1
+fi
+
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_SANITIZE=ON -DMORVANE_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"

@@ -119,7 +119,6 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is saved
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
   if (!ImGui_ImplOpenGL3_Init("#version 130")) return std::string("OpenGL 3 is not available");
 
@@ -171,13 +170,14 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
   return std::nullopt;
 }
 
-HeadlessGui::HeadlessGui() {
+HeadlessGui::HeadlessGui(const std::function<void()>& install_fonts) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(1320.0f, 860.0f);
   io.DeltaTime = 1.0f / 60.0f;
+  if (install_fonts) install_fonts();
   unsigned char* pixels = nullptr;
   int width = 0;
   int height = 0;

@@ -49,7 +49,8 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
 // on the CPU only. Used by the self-test's typesetting check.
 class HeadlessGui {
  public:
-  HeadlessGui();
+  // `install_fonts` builds the fonts into the new context.
+  explicit HeadlessGui(const std::function<void()>& install_fonts);
   ~HeadlessGui();
   HeadlessGui(const HeadlessGui&) = delete;
   HeadlessGui& operator=(const HeadlessGui&) = delete;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "qo/ask/ask.h"
+
 namespace desktop {
 
 namespace {
@@ -41,7 +43,10 @@ std::pair<std::string, std::string> split_open(std::string_view value) {
   return {std::string(value.substr(0, slash)), std::string(value.substr(slash + 1))};
 }
 
-void warmup_worker() { hp::MODELS[0].get_pack(); }
+void warmup_worker() {
+  const qo::Pack& pack = hp::MODELS[0].get_pack();
+  qo::search_capability_index(pack, "energy", 1);
+}
 
 std::unique_ptr<DesktopApp> start_app(const LaunchOptions& options, bool system_dark, Services services) {
   auto app = std::make_unique<DesktopApp>();

@@ -43,6 +43,24 @@ std::string string_member(const qo::Json& item, std::string_view name) {
 
 }  // namespace
 
+std::optional<FiguresRequest> read_figures_request(std::string_view text) {
+  auto read = read_request(text);
+  if (std::holds_alternative<std::string>(read)) return std::nullopt;
+  FiguresRequest out;
+  out.request = std::move(std::get<ComputeRequest>(read));
+  qo::RequestInputs& inputs = out.request.inputs;
+  if (inputs.size() > kMaxFigureInputs) inputs.erase(inputs.begin() + kMaxFigureInputs, inputs.end());
+  out.budget = read_budget(out.request.document.get("budget"));
+  out.ms = read_ms(out.request.document.get("ms"));
+  return out;
+}
+
+std::optional<qo::CachedAnswer> cached_solve_for(const qo::Json& request) {
+  const std::optional<LastSolve>& last = last_solve();
+  if (!last || last->cache_key != qo::figure_cache_key(request)) return std::nullopt;
+  return qo::CachedAnswer{qo::clone_answer(last->answer), last->steps};
+}
+
 std::string figure_list_text(const std::vector<qo::FigureRecord>& figures) {
   qo::Json list = qo::Json::array();
   for (const qo::FigureRecord& f : figures) {
@@ -59,21 +77,12 @@ std::string figure_list_text(const std::vector<qo::FigureRecord>& figures) {
 std::vector<FigureView> figures_request(const qo::Pack& (*pack_of)(), std::string_view request_text, bool dark,
                                         float scale) {
   const qo::Pack& pack = pack_of();
-  auto read = read_request(request_text);
-  if (std::holds_alternative<std::string>(read)) return failed_figures();
-  ComputeRequest request = std::move(std::get<ComputeRequest>(read));
-  if (request.inputs.size() > kMaxFigureInputs)
-    request.inputs.erase(request.inputs.begin() + kMaxFigureInputs, request.inputs.end());
-  const std::optional<std::uint64_t> budget = read_budget(request.document.get("budget"));
-  const std::optional<double> ms = read_ms(request.document.get("ms"));
-
-  std::optional<qo::CachedAnswer> cached;
-  const std::string cache_key = qo::figure_cache_key(request.document);
-  if (const std::optional<LastSolve>& last = last_solve(); last && last->cache_key == cache_key)
-    cached = qo::CachedAnswer{qo::clone_answer(last->answer), last->steps};
-
+  std::optional<FiguresRequest> read = read_figures_request(request_text);
+  if (!read) return failed_figures();
+  ComputeRequest& request = read->request;
+  std::optional<qo::CachedAnswer> cached = cached_solve_for(request.document);
   std::vector<qo::FigureRecord> records =
-      qo::build_figures(pack, request.key, request.inputs, request.target, budget, ms, std::move(cached));
+      qo::build_figures(pack, request.key, request.inputs, request.target, read->budget, read->ms, std::move(cached));
   if (records.empty()) return {};
   const std::string list_text = figure_list_text(records);
   qo::drop_figures(records);

@@ -152,6 +152,10 @@ std::shared_ptr<const FigureImage> render_svg(std::string_view svg, bool dark, f
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps the parts of its character sets and patterns as offsets
 // from their owner, which the leak checker cannot follow: the font set that
-// lives for the whole process looks leaked to it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// lives for the whole process looks leaked to it. librsvg drops the entity
+// values of a document that its parser refuses (figures declare none).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:xmlParseEntityValue\n";
+}
 #endif

@@ -66,7 +66,7 @@ int pattern_weight(FcPattern* pattern) {
   return weight;
 }
 
-TEST(FontsDatabase, HoldsOnlyTheThreeFigureFacesAndIsTheProcesssConfiguration) {
+TEST(FontsDatabase, HoldsOnlyTheThreeFigureFacesAndIsTheProcessConfiguration) {
   const desktop::FigureFonts& fonts = desktop::svg_font_database();
   ASSERT_NE(fonts.config, nullptr) << fonts.problem;
   EXPECT_EQ(fonts.default_family, "DejaVu Sans");

@@ -272,13 +272,17 @@ TEST(RenderPlannedFigures, WorkedExampleFiguresDrawInBothThemes) {
     ASSERT_TRUE(light && dark) << figure.slug;
     EXPECT_EQ(light->width, 1040u);
     EXPECT_EQ(light->height, 680u);
-    // The frame's grey is lightened in the dark theme; the curve keeps its colour.
-    EXPECT_GT(opaque_pixels_of(*light, 0x8a8794), 1000) << figure.slug;
+    // The planner's choice of charts depends on its time budget; every chart
+    // with a plot frame draws it in the grey that the dark theme lightens,
+    // while the series colours stay.
+    if (figure.svg.find("class=\"qop-f\"") != std::string::npos) {
+      EXPECT_GT(opaque_pixels_of(*light, 0x8a8794), 1000) << figure.slug;
+      EXPECT_GT(opaque_pixels_of(*dark, 0xa19eac), 1000) << figure.slug;
+    }
     EXPECT_EQ(opaque_pixels_of(*light, 0xa19eac), 0) << figure.slug;
-    EXPECT_GT(opaque_pixels_of(*dark, 0xa19eac), 1000) << figure.slug;
     EXPECT_EQ(opaque_pixels_of(*dark, 0x8a8794), 0) << figure.slug;
-    EXPECT_GT(opaque_pixels_of(*light, 0xe0306f), 1000) << figure.slug;
     EXPECT_EQ(opaque_pixels_of(*light, 0xe0306f), opaque_pixels_of(*dark, 0xe0306f)) << figure.slug;
+    EXPECT_EQ(opaque_pixels_of(*light, 0x18a874), opaque_pixels_of(*dark, 0x18a874)) << figure.slug;
     // The self-test's scale.
     auto small = desktop::render_svg(figure.svg, false, 1.0f);
     ASSERT_TRUE(small);
@@ -299,6 +303,25 @@ TEST(RenderRejects, TextsThatAreNotSvgGiveNoImage) {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect></svg>",
   };
   for (std::string_view svg : cases) EXPECT_FALSE(desktop::render_svg(svg, false, 1.0f)) << svg;
+}
+
+// The XML parser keeps its safety limits: entities that expand a
+// thousand-million-fold and elements nested past its depth limit are refused
+// rather than exhausting memory or the stack.
+TEST(RenderRejects, DocumentsBeyondTheParsersLimitsGiveNoImage) {
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a0 \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+  for (int i = 1; i <= 7; ++i) {
+    laughs += "<!ENTITY a" + std::to_string(i) + " \"";
+    for (int k = 0; k < 20; ++k) laughs += "&a" + std::to_string(i - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]>" + figure_document("<text x=\"1\" y=\"5\">&a7;</text>");
+  EXPECT_FALSE(desktop::render_svg(laughs, false, 1.0f));
+
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  EXPECT_FALSE(desktop::render_svg(figure_document(deep), false, 1.0f));
 }
 
 // A figure is drawn from memory with no base file: a reference to a file,

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "desktop/figures_bridge.h"
+#include "desktop/selftest.h"
+#include "shell/math_fonts.h"
 #include "shell/textures.h"
 #include "ui/ui.h"
 
@@ -14,6 +16,7 @@ namespace {
 constexpr float kSideDefault = 330.0f;
 constexpr float kSideMin = 250.0f;
 constexpr float kSideMax = 560.0f;
+constexpr float kSplitter = 4.0f;
 
 // A key press of this frame, taken away from the widgets.
 bool take_key(int scancode) {
@@ -56,7 +59,8 @@ class DesktopUi final : public shell::App {
     panel("##top", ImVec2(0, 0), palette.panel, palette.border, ImVec2(14, 9), true,
           [&] { draw_top_bar(app, palette); });
     const float room = ImGui::GetContentRegionAvail().x;
-    side_width_ = std::clamp(side_width_, kSideMin, std::max(kSideMin, std::min(kSideMax, room - 100.0f)));
+    // Within its limits, and never wider than the room left beside the splitter.
+    side_width_ = std::min(std::clamp(side_width_, kSideMin, kSideMax), std::max(room - kSplitter, 0.0f));
     panel("##side", ImVec2(side_width_, 0), palette.panel, palette.border, ImVec2(12, 12), false,
           [&] { draw_side_panel(app, palette); });
     ImGui::SameLine(0, 0);
@@ -114,7 +118,7 @@ class DesktopUi final : public shell::App {
   }
 
   void splitter() {
-    ImGui::InvisibleButton("##split", ImVec2(4, ImGui::GetContentRegionAvail().y));
+    ImGui::InvisibleButton("##split", ImVec2(kSplitter, ImGui::GetContentRegionAvail().y));
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     if (ImGui::IsItemActive()) side_width_ += ImGui::GetIO().MouseDelta.x;
   }
@@ -156,8 +160,7 @@ std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shar
 }
 
 int run_selftest() {
-  std::fputs("the self-test is not part of this build yet\n", stderr);
-  return 1;
+  return desktop::run_selftest([](const auto& check) { shell::with_headless_fonts(install_fonts, check); });
 }
 
 }  // namespace ui

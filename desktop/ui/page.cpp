@@ -46,7 +46,7 @@ void draw_model(desktop::DesktopApp& app, float width, const desktop::Palette& p
     card(topic.name.c_str(), width, palette, [&] {
       bold(topic.name);
       for (const desktop::IndexCapability& cap : topic.caps)
-        if (ImGui::Selectable(cap.title.c_str())) open_key = cap.key;
+        if (ImGui::Selectable(cap.title.c_str(), false, 0, ImVec2(width - 32.0f, 0))) open_key = cap.key;
     });
   }
   if (!open_key.empty()) desktop::open_capability(app, hp::kModelId, open_key, true);

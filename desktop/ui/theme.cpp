@@ -14,7 +14,7 @@ const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x207
 ImFont* add_face(std::string_view bytes, float size) {
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
-  config.OversampleH = 2;
+  config.OversampleH = 1;
   return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
                                                     size, &config, kGlyphs);
 }

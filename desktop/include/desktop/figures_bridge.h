@@ -21,6 +21,18 @@ namespace desktop {
 std::vector<FigureView> figures_request(const qo::Pack& (*pack)(), std::string_view request_text, bool dark,
                                         float scale);
 
+// A figures request read: at most 64 inputs; "budget" only when its number
+// text is an unsigned 64-bit integer, "ms" only when positive and finite.
+struct FiguresRequest {
+  ComputeRequest request;
+  std::optional<std::uint64_t> budget;
+  std::optional<double> ms;
+};
+std::optional<FiguresRequest> read_figures_request(std::string_view text);
+
+// This thread's last solve when it answered exactly this request.
+std::optional<qo::CachedAnswer> cached_solve_for(const qo::Json& request);
+
 // The figure list text: a JSON array of {"slug","title","svg","caption"}.
 std::string figure_list_text(const std::vector<qo::FigureRecord>& figures);
 

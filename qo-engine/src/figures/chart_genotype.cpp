@@ -1,7 +1,5 @@
 // Genotype charts: the primary output for each genotype of each gene of the
 // last genotype input, and a 3 by 3 grid over the first gene of the first two.
-#include <unicode/uchar.h>
-
 #include <cmath>
 
 #include "qo/figures/axes.h"
@@ -10,6 +8,7 @@
 #include "qo/figures/value_text.h"
 #include "qo/runtime/py.h"
 #include "qo/runtime/pyfmt.h"
+#include "qo/runtime/typed_input.h"
 
 namespace qo::figures {
 
@@ -18,32 +17,6 @@ namespace {
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool white(std::string_view s, std::size_t i, std::size_t len) {
-  char32_t cp = static_cast<unsigned char>(s[i]);
-  if (len > 1) {
-    cp = len == 2 ? (cp & 0x1F) : len == 3 ? (cp & 0x0F) : (cp & 0x07);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  }
-  return u_isUWhiteSpace(static_cast<UChar32>(cp));
-}
-
-// The text without Unicode white space at either end.
-std::string_view trimmed(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    const std::size_t len = str_next_char(s, start);
-    if (!white(s, start, len)) break;
-    start += len;
-  }
-  std::size_t end = start;
-  for (std::size_t i = start; i < s.size();) {
-    const std::size_t len = str_next_char(s, i);
-    if (!white(s, i, len)) end = i + len;
-    i += len;
-  }
-  return s.substr(start, end - start);
-}
 
 std::optional<double> sampled(Sampler& sampler, const RequestInputs& inputs, const Curve& curve) {
   std::optional<Answer> answer = sampler.sample_answer(inputs);
@@ -68,7 +41,7 @@ std::vector<GenotypeInput> genotype_inputs(const FigurePlan& plan) {
     if (!spec) continue;
     const std::optional<std::string> text = input_value_text(value);
     if (!text || spec->input_type != "text") continue;
-    const std::string_view t = trimmed(*text);
+    const std::string_view t = trim_unicode_white_space(*text);
     // ASCII letters only, so characters and bytes agree from here on.
     if (t.size() < 2 || t.size() > 16 || t.size() % 2 != 0) continue;
     bool ok = true;

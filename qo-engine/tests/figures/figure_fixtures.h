@@ -129,6 +129,9 @@ inline Answer invalid(std::string message = "out of range") {
   return answer_from_message(kInvalidInput, std::move(message));
 }
 
+// A finite double as JSON number text.
+inline std::string float_json(double x) { return float_repr(x); }
+
 // The text of the named input in a request, or "".
 inline std::string input_text(const RequestInputs& inputs, std::string_view name) {
   for (const auto& [n, v] : inputs)

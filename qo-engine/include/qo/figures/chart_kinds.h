@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qo/figures/plan.h"
+#include "qo/figures/axes.h"
 #include "qo/figures/sampler.h"
 #include "qo/figures/svg.h"
 #include "qo/runtime/json.h"
@@ -91,5 +92,47 @@ std::string replace_gene(const GenotypeInput& g, std::size_t index, std::string_
 // Bars over each genotype of each gene of the last genotype input, and a grid
 // over the first genes of the first two; each only when it can be drawn.
 std::vector<FigureBody> genotype_figure(Sampler& sampler, const FigurePlan& plan);
+
+// ---- charts in the plane ------------------------------------------------------------
+
+// An x and a y scale of one unit length across and up, holding the points
+// (NaN coordinates ignored) with a margin; at least 1e-300 wide.
+std::pair<AxisScale, AxisScale> equal_scale_ranges(const std::vector<std::pair<double, double>>& points);
+
+struct GraphEdge {
+  std::string from;
+  std::string to;
+  std::optional<double> weight;
+};
+
+// Pieces of a text between ",", ";" and " ", trimmed, empty ones skipped.
+std::vector<std::string> split_node_list(std::string_view text);
+// The network of an edges input or of the answer's edge lists.
+std::optional<FigureBody> graph_figure(const FigurePlan& plan);
+// Points of a two-column matrix input, or named vectors from the origin.
+std::optional<FigureBody> plane_figure(const FigurePlan& plan);
+// The complex outputs in the complex plane, with their paths as the first
+// axis varies (sampled).
+std::optional<FigureBody> complex_roots_figure(Sampler& sampler, const FigurePlan& plan, const std::vector<Axis>& axes);
+
+// ---- letter-shift and prefix charts ----------------------------------------------
+
+// A text input of 3 to 400 characters, each a letter or a space.
+struct LetterTextInput {
+  std::string name;
+  std::string text;
+};
+
+// The first two qualifying text inputs, in entered order.
+std::vector<LetterTextInput> letter_text_inputs(const FigurePlan& plan);
+// At most k prefix lengths of a text of n characters, from 1 to n, evenly spread.
+std::vector<std::size_t> prefix_lengths(std::size_t n, std::size_t k);
+// How far each letter of a text input moved along the alphabet in a text output.
+std::optional<FigureBody> letter_shift_chart(const FigurePlan& plan);
+// The primary output over growing prefixes of one text input.
+std::optional<FigureBody> prefix_chart(Sampler& sampler, const FigurePlan& plan, const LetterTextInput& input);
+// The primary output over the prefixes of two text inputs, as a heat map.
+std::optional<FigureBody> prefix_grid(Sampler& sampler, const FigurePlan& plan, const LetterTextInput& rows,
+                                      const LetterTextInput& columns);
 
 }  // namespace qo::figures

@@ -1,7 +1,6 @@
 // The runtime's side of symbolic values: the Expr and Poly payloads and the
 // operations that the runtime's operators, conversions, text forms and methods
-// call for them. The symbolic algebra proper fills these in; until then the
-// operations that need it fail with Unsupported "symbolic algebra".
+// call for them. The symbolic algebra itself (qo/sym/sym.h) implements them.
 #pragma once
 
 #include "qo/runtime/py.h"

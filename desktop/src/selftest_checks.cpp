@@ -1,0 +1,118 @@
+// The self-test's question check and formula check.
+#include <algorithm>
+#include <variant>
+
+#include "desktop/math.h"
+#include "desktop/math_paint.h"
+#include "desktop/selftest.h"
+
+namespace desktop {
+
+namespace {
+
+constexpr std::size_t kAlternativesShown = 6;
+
+const std::string* text_member(const qo::Json& object, std::string_view name) {
+  if (!object.is_object()) return nullptr;
+  const qo::Json* v = object.get(name);
+  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  const std::string_view blanks = " \t\r\n\f\v";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool has_equation_text(const CapData& cap) {
+  return std::any_of(cap.eq.begin(), cap.eq.end(), [](const EquationRun& run) { return !run.text.empty(); });
+}
+
+}  // namespace
+
+QuestionReading classify_reading(const qo::Json& reply, std::string_view key) {
+  const std::string* read = text_member(reply, "capability");
+  if (read == nullptr) return QuestionReading::Other;
+  if (*read == key) return QuestionReading::Own;
+  // The alternatives the window would offer beside the reading: distinct,
+  // without the read capability, the first six.
+  const qo::Json* alternatives = reply.get("alternatives");
+  if (alternatives == nullptr || !alternatives->is_array()) return QuestionReading::Other;
+  std::vector<std::string> offered;
+  for (const qo::Json& item : alternatives->items()) {
+    const std::string* cap = text_member(item, "capability");
+    if (cap == nullptr || *cap == *read) continue;
+    if (std::find(offered.begin(), offered.end(), *cap) != offered.end()) continue;
+    offered.push_back(*cap);
+    if (offered.size() == kAlternativesShown) break;
+  }
+  return std::find(offered.begin(), offered.end(), key) != offered.end() ? QuestionReading::OwnInTop6
+                                                                         : QuestionReading::Other;
+}
+
+std::vector<CheckedCapability> checked_capabilities(const SelftestSources& sources,
+                                                    const std::function<const ModelDocument&(std::size_t)>& document) {
+  std::vector<CheckedCapability> out;
+  if (sources.catalog == nullptr) return out;
+  for (const IndexModel& entry : *sources.catalog) {
+    const auto registered = std::find(sources.model_ids.begin(), sources.model_ids.end(), entry.id);
+    if (registered == sources.model_ids.end()) continue;
+    const ModelDocument& doc = document(static_cast<std::size_t>(registered - sources.model_ids.begin()));
+    std::vector<const std::pair<const std::string, CapData>*> caps;
+    for (const auto& cap : doc.caps) caps.push_back(&cap);
+    std::sort(caps.begin(), caps.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (const auto* cap : caps) out.push_back(CheckedCapability{entry.id, cap->first, &cap->second});
+  }
+  return out;
+}
+
+AskCounts ask_check(const std::vector<CheckedCapability>& caps,
+                    const std::function<qo::Json(std::string_view, std::string_view)>& read) {
+  AskCounts counts;
+  for (const CheckedCapability& cap : caps) {
+    const std::string_view question = trim_blanks(cap.data->question);
+    if (question.empty()) continue;
+    ++counts.example_questions;
+    switch (classify_reading(read(cap.model_id, question), cap.key)) {
+      case QuestionReading::Own:
+        ++counts.read_as_own;
+        ++counts.own_in_top6;
+        break;
+      case QuestionReading::OwnInTop6:
+        ++counts.own_in_top6;
+        break;
+      case QuestionReading::Other:
+        break;
+    }
+  }
+  return counts;
+}
+
+MathCounts math_check(const std::vector<CheckedCapability>& caps, const TextMeasurer& fonts) {
+  MathCounts counts;
+  for (const CheckedCapability& cap : caps) {
+    const CapData& data = *cap.data;
+    const std::string label = cap.model_id + "/" + cap.key;
+    if (has_equation_text(data) || data.math) ++counts.formulas;
+    if (data.math) {
+      auto result = typeset_check(fonts, *data.math, kEquationSize);
+      if (std::holds_alternative<TypesetSize>(result))
+        ++counts.typeset;
+      else
+        counts.failures.push_back(label + ": " + std::get<std::string>(result));
+    }
+    counts.conditions += data.conditions.size();
+    for (const std::optional<qo::Json>& tree : data.cond_math) {
+      if (!tree) continue;
+      auto result = typeset_check(fonts, *tree, kConditionSize);
+      if (std::holds_alternative<TypesetSize>(result))
+        ++counts.conditions_typeset;
+      else
+        counts.failures.push_back(label + " (condition): " + std::get<std::string>(result));
+    }
+  }
+  return counts;
+}
+
+}  // namespace desktop

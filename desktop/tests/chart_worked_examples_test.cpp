@@ -1,0 +1,57 @@
+// The special chart kinds (truth tables, genotypes, networks, points and
+// vectors, complex roots, list entries, tables, keyed values, letter and
+// prefix charts) do not suit any worked example of this model: each gives
+// nothing and takes no sample, so the examples keep the figures of the
+// sweeps, choice bars, grids and value bars alone.
+#include <gtest/gtest.h>
+
+#include "desktop/data.h"
+#include "hp/lib.h"
+#include "qo/figures/axes.h"
+#include "qo/figures/chart_kinds.h"
+#include "qo/figures/charts.h"
+#include "qo/figures/special.h"
+
+namespace {
+
+qo::RequestInputs example_inputs(const desktop::CapabilityForm& form) {
+  qo::RequestInputs in;
+  for (const auto& row : form.rows) {
+    if (row.example_value.empty()) continue;
+    std::string text = row.example_value;
+    if (!row.example_unit.empty()) text += " " + row.example_unit;
+    in.emplace_back(row.name, qo::InputValue::text(std::move(text)));
+  }
+  return in;
+}
+
+TEST(ChartWorkedExamples, NoSpecialChartSuitsThisModel) {
+  using namespace qo::figures;
+  const qo::Pack& pack = hp::MODELS[0].get_pack();
+  std::size_t examples = 0;
+  for (const auto& proc : pack.procedures) {
+    SCOPED_TRACE(proc.key);
+    auto form = desktop::example_form_rows(proc.key);
+    ASSERT_TRUE(form);
+    const qo::RequestInputs in = example_inputs(*form);
+    qo::Answer answer = qo::compute_capability(pack, proc.key, in);
+    ASSERT_EQ(answer.outcome, "SOLVED") << answer.message;
+    const std::optional<FigurePlan> plan = build_plan(pack, proc.key, answer, in);
+    ASSERT_TRUE(plan);
+    // A clock that stands still: every sample would be allowed.
+    const auto t0 = std::chrono::steady_clock::now();
+    Sampler sampler(pack, proc.key, std::nullopt, 400, std::nullopt, FigureHooks{{}, [t0] { return t0; }});
+    const std::vector<Axis> axes = collect_axes(*plan, sampler);
+    std::vector<qo::FigureRecord> out;
+    EXPECT_FALSE(truth_table_place(sampler, *plan));
+    EXPECT_TRUE(genotype_place(sampler, *plan).empty());
+    prepared_charts_place(sampler, *plan, axes, "", "k", out);
+    EXPECT_TRUE(out.empty()) << (out.empty() ? "" : out.front().title);
+    EXPECT_FALSE(text_charts_place(sampler, *plan));
+    EXPECT_EQ(sampler.count, 0u);
+    ++examples;
+  }
+  EXPECT_EQ(examples, 96u);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "desktop/app_state.h"
+#include "desktop/panels.h"
 #include "shell/widgets.h"
 #include "ui/ui.h"
 
@@ -37,10 +38,7 @@ inline shell::TextStyle body() { return {sans_font(), 14.5f, 0}; }
 
 // A section heading: upper case, 11.5 points, bold.
 inline void section_heading(std::string_view text, std::uint32_t rgb) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  shell::styled_text(upper, bold(11.5f, rgb));
+  shell::styled_text(desktop::upper_case(text), bold(11.5f, rgb));
 }
 
 // Every card of the page: margin 16, radius 10, fill and hairline, then 10

@@ -1,6 +1,8 @@
 // Framed boxes, styled and rich text, equal columns and wrapping buttons.
 #include "shell/widgets.h"
 
+#include "shell/fonts.h"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -10,7 +12,14 @@ namespace shell {
 
 namespace {
 
-ImFont* font_of(const TextStyle& style) { return style.font != nullptr ? style.font : ImGui::GetFont(); }
+// The style's family baked at the nearest larger size, so that text is
+// scaled down, never up.
+ImFont* font_of(const TextStyle& style) {
+  ImFont* font = style.font != nullptr ? style.font : ImGui::GetFont();
+  if (font->ConfigData == nullptr || font->ConfigData->Name[0] == '\0') return font;
+  ImFont* baked = family_font(font->ConfigData->Name, style.size);
+  return baked != nullptr ? baked : font;
+}
 
 ImU32 colour_of(const TextStyle& style) {
   return style.colour != 0 ? style.colour : ImGui::GetColorU32(ImGuiCol_Text);
@@ -164,8 +173,10 @@ void grid_row(int columns, float width, float gap, std::size_t count, float spac
 
 bool wrapping_button(const char* id, std::string_view text, float max_width) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  ImFont* font = ImGui::GetFont();
-  const float size = ImGui::GetFontSize();
+  // The button text style: proportional, 14 points.
+  constexpr float size = 14.0f;
+  ImFont* font = family_font(kProportional, size);
+  if (font == nullptr) font = ImGui::GetFont();
   const char* begin = text.data();
   const char* end = begin + text.size();
   const float text_room = std::max(max_width - 2.0f * style.FramePadding.x, 1.0f);

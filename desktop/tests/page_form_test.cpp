@@ -74,7 +74,7 @@ TEST(InputForm, OnlyARelationOffersATarget) {
   EXPECT_EQ(desktop::form_instruction(relation("F")),
             "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.");
   // The registered model's capabilities are all procedures: none shows "Find".
-  for (const char* key : {"hp_aa_gradient", "hp_aa_form_harris_benedict", "hp_vessels_series_parallel"}) {
+  for (const char* key : {"hp_aa_gradient", "hp_bmr_harris_benedict", "hp_vessels_series_parallel"}) {
     std::optional<CapabilityForm> form = desktop::example_form_rows(key);
     ASSERT_TRUE(form) << key;
     EXPECT_FALSE(desktop::offers_target(*form)) << key;

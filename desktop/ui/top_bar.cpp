@@ -3,7 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "desktop/ask_bridge.h"
+#include "desktop/asking.h"
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
 #include "ui/ui.h"
@@ -12,12 +12,9 @@ namespace ui {
 
 namespace {
 
-// Reads the question and opens the capability it reads as, computing it.
-void ask(desktop::DesktopApp& app) {
-  const desktop::AskOutcome outcome = desktop::ask_bridge(app.question);
-  if (const auto* reading = std::get_if<desktop::AskReading>(&outcome))
-    desktop::open_capability(app, reading->hit.model_id, reading->hit.key, true);
-}
+// Reads the question and applies its reading (or keeps the closest
+// capabilities for the page to offer).
+void ask(desktop::DesktopApp& app) { desktop::ask_question(app); }
 
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||

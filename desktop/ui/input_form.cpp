@@ -130,7 +130,7 @@ void show_form_actions(const desktop::CapabilityPage& page, const desktop::Palet
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, colour4(kComputeFill, 0.88f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, colour4(kComputeFill, 0.75f));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
-  if (sized_button("Compute", 110.0f, 30.0f, text::strong_font())) clicks.compute = true;
+  if (sized_button("Compute", 110.0f, 30.0f, shell::family_font(shell::kBold, ImGui::GetFontSize()))) clicks.compute = true;
   ImGui::PopStyleColor(4);
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", desktop::kComputeTooltip.data());

@@ -74,6 +74,11 @@ TEST(CommandLine, WindowThatCannotOpenIsReportedWithStatusOne) {
   }
 }
 
+TEST(CommandLine, SelfTestNeverOpensTheWindow) {
+  const ProgramRun run = run_program("--open human_physiology --selftest", kNoDisplay);
+  EXPECT_EQ(run.out.find("could not open its window"), std::string::npos) << run.out;
+}
+
 TEST(CommandLine, OptionValuesAreTheArgumentAfterTheFirstName) {
   struct Case {
     std::vector<std::string> args;

@@ -3,7 +3,7 @@
 #include <imgui_stdlib.h>
 
 #include "desktop/data.h"
-#include "shell/textures.h"
+#include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -22,34 +22,6 @@ void bold(const std::string& text) {
   if (ImFont* font = bold_font()) ImGui::PushFont(font);
   ImGui::TextWrapped("%s", text.c_str());
   if (bold_font() != nullptr) ImGui::PopFont();
-}
-
-void draw_home(float width, const desktop::Palette& palette) {
-  heading(desktop::window_title());
-  ImGui::Dummy(ImVec2(0, 8));
-  card("welcome", width, palette, [&] {
-    ImGui::TextWrapped("%s", "Open a capability from the topics on the left to compute it with its worked example.");
-    ImGui::TextColored(colour4(palette.weak), "%s",
-                       "Everything is computed on this computer. The app makes no network connection.");
-  });
-}
-
-void draw_model(desktop::DesktopApp& app, float width, const desktop::Palette& palette) {
-  const desktop::IndexModel* model = desktop::find_index_model(desktop::load_catalog_index(), hp::kModelId);
-  if (model == nullptr) return;
-  heading(model->display);
-  ImGui::TextColored(colour4(palette.weak), "%s  ·  version %s", model->field.c_str(), model->version.c_str());
-  ImGui::Dummy(ImVec2(0, 8));
-  card("summary", width, palette, [&] { ImGui::TextWrapped("%s", model->summary.c_str()); });
-  std::string open_key;
-  for (const desktop::IndexTopic& topic : model->topics) {
-    card(topic.name.c_str(), width, palette, [&] {
-      bold(topic.name);
-      for (const desktop::IndexCapability& cap : topic.caps)
-        if (ImGui::Selectable(cap.title.c_str(), false, 0, ImVec2(width - 32.0f, 0))) open_key = cap.key;
-    });
-  }
-  if (!open_key.empty()) desktop::open_capability(app, hp::kModelId, open_key, true);
 }
 
 std::string equation_text(const desktop::CapData& cap) {
@@ -106,48 +78,6 @@ void draw_form(desktop::CapabilityPage& page, float width, const desktop::Palett
   });
 }
 
-void draw_answer(const desktop::AnswerView& answer, float width, const desktop::Palette& palette) {
-  card("answer", width, palette, [&] {
-    if (!answer.solved) {
-      ImGui::TextColored(colour4(palette.bad), "%s", answer.outcome.c_str());
-      ImGui::TextWrapped("%s", answer.message.c_str());
-      return;
-    }
-    ImGui::TextColored(colour4(palette.good), "%s", answer.outcome.c_str());
-    bold(answer.heading);
-    for (const desktop::ValueLine& line : answer.values) {
-      ImGui::TextColored(colour4(palette.weak), "%s", (line.label.empty() ? line.name : line.label).c_str());
-      bold(line.text + (line.unit.empty() ? "" : " " + line.unit));
-    }
-    for (const std::string& assumption : answer.assumptions)
-      ImGui::TextColored(colour4(palette.weak), "• %s", assumption.c_str());
-  });
-}
-
-void draw_figures(const desktop::CapabilityPage& page, float width, const desktop::Palette& palette) {
-  const int columns = width >= 900.0f ? 2 : 1;
-  const float spacing = 10.0f;
-  const float cell = (width - spacing * (columns - 1)) / columns;
-  int index = 0;
-  for (const desktop::FigureTexture& entry : page.figures) {
-    if (index % columns != 0) ImGui::SameLine(0, spacing);
-    ImGui::BeginGroup();
-    card(entry.figure.slug.c_str(), cell, palette, [&] {
-      bold(entry.figure.title);
-      if (entry.texture != nullptr) {
-        const auto* texture = static_cast<const shell::Texture*>(entry.texture.get());
-        const float w = cell - 32.0f;
-        ImGui::Image(texture->imgui_id(), ImVec2(w, w * texture->height() / std::max(1, texture->width())));
-      } else {
-        ImGui::TextColored(colour4(palette.bad), "%s", "This figure could not be drawn.");
-      }
-      ImGui::TextColored(colour4(palette.weak), "%s", entry.figure.caption.c_str());
-    });
-    ImGui::EndGroup();
-    ++index;
-  }
-}
-
 void draw_capability(desktop::DesktopApp& app, desktop::CapabilityPage& page, float width,
                      const desktop::Palette& palette) {
   heading(page.title);
@@ -162,8 +92,8 @@ void draw_capability(desktop::DesktopApp& app, desktop::CapabilityPage& page, fl
   }
   PageActions actions;
   draw_form(page, width, palette, actions);
-  if (page.answer) draw_answer(*page.answer, width, palette);
-  draw_figures(page, width, palette);
+  draw_answer_panel(page, width, palette);
+  draw_figures_panel(page, width, palette);
   if (actions.reset) {
     for (desktop::FormRow& row : page.form.rows) {
       row.value = row.example_value;
@@ -179,10 +109,10 @@ void draw_capability(desktop::DesktopApp& app, desktop::CapabilityPage& page, fl
 void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& palette) {
   if (desktop::CapabilityPage* page = app.capability())
     draw_capability(app, *page, width, palette);
-  else if (std::holds_alternative<desktop::ModelPage>(app.page))
-    draw_model(app, width, palette);
+  else if (const auto* model = std::get_if<desktop::ModelPage>(&app.page))
+    draw_model_page(app, model->model, width, palette);
   else
-    draw_home(width, palette);
+    draw_model_page(app, hp::kModelId, width, palette);
 }
 
 }  // namespace ui

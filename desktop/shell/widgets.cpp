@@ -1,0 +1,200 @@
+// Framed boxes, styled and rich text, equal columns and wrapping buttons.
+#include "shell/widgets.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+
+namespace shell {
+
+namespace {
+
+ImFont* font_of(const TextStyle& style) { return style.font != nullptr ? style.font : ImGui::GetFont(); }
+
+ImU32 colour_of(const TextStyle& style) {
+  return style.colour != 0 ? style.colour : ImGui::GetColorU32(ImGuiCol_Text);
+}
+
+// A laid-out piece of a run on one line.
+struct Piece {
+  const char* begin;
+  const char* end;
+  const TextRun* run;
+  float x;
+  std::size_t line;
+};
+
+struct Line {
+  float ascent = 0.0f;
+  float height = 0.0f;
+  float top = 0.0f;
+};
+
+float ascent_of(const TextStyle& style) {
+  ImFont* font = font_of(style);
+  return font->Ascent * style.size / font->FontSize;
+}
+
+}  // namespace
+
+void styled_text(std::string_view text, const TextStyle& style) {
+  ImFont* font = font_of(style);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float old_scale = window->FontWindowScale;
+  ImGui::PushFont(font);
+  ImGui::SetWindowFontScale(style.size / font->FontSize);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour_of(style));
+  const float wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos;
+  if (wrap < 0.0f) ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  if (wrap < 0.0f) ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::SetWindowFontScale(old_scale);
+  ImGui::PopFont();
+}
+
+ImVec2 rich_text(const std::vector<TextRun>& runs, float wrap_width) {
+  wrap_width = std::max(wrap_width, 1.0f);
+  std::vector<Piece> pieces;
+  std::vector<Line> lines(1);
+  float x = 0.0f;
+  float widest = 0.0f;
+  for (const TextRun& run : runs) {
+    ImFont* font = font_of(run.style);
+    const float scale = run.style.size / font->FontSize;
+    const char* p = run.text.data();
+    const char* end = p + run.text.size();
+    Line& first = lines.back();
+    if (p != end || run.text.empty()) {
+      first.ascent = std::max(first.ascent, ascent_of(run.style));
+      first.height = std::max(first.height, run.style.size);
+    }
+    while (p < end) {
+      const float room = wrap_width - x;
+      const char* stop = font->CalcWordWrapPositionA(scale, p, end, room);
+      // At the start of a line a piece always takes at least one character;
+      // elsewhere a word that does not fit starts the next line.
+      if (stop == p && x == 0.0f) stop = p + std::max(1, static_cast<int>(ImTextCountUtf8BytesFromChar(p, end)));
+      if (stop > p) {
+        const float w = font->CalcTextSizeA(run.style.size, FLT_MAX, 0.0f, p, stop).x;
+        if (x > 0.0f && w > room + 0.5f) {
+          stop = p;  // nothing of this piece fits here
+        } else {
+          pieces.push_back({p, stop, &run, x, lines.size() - 1});
+          x += w;
+          widest = std::max(widest, x);
+        }
+      }
+      if (stop >= end) break;
+      // Next line: skip the blanks where it broke.
+      p = stop;
+      while (p < end && (*p == ' ' || *p == '\n')) ++p;
+      lines.push_back({ascent_of(run.style), run.style.size, 0.0f});
+      x = 0.0f;
+    }
+  }
+  float y = 0.0f;
+  for (Line& line : lines) {
+    line.top = y;
+    y += line.height;
+  }
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (const Piece& piece : pieces) {
+    const Line& line = lines[piece.line];
+    const TextStyle& style = piece.run->style;
+    const ImVec2 at(origin.x + piece.x, origin.y + line.top + line.ascent - ascent_of(style));
+    draw->AddText(font_of(style), style.size, at, colour_of(style), piece.begin, piece.end);
+  }
+  const ImVec2 size(widest, y);
+  ImGui::Dummy(size);
+  return size;
+}
+
+void box(const char* id, float width, const BoxStyle& style, const std::function<void()>& body) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  ImGui::PushID(id);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float inner = std::max(width - 2.0f * style.margin_x, 1.0f);
+  // The content goes to the upper layer, the frame measured around it below.
+  ImDrawListSplitter layers;
+  layers.Split(draw, 2);
+  layers.SetCurrentChannel(draw, 1);
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + style.margin_x, origin.y + style.margin_y));
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
+  ImGui::PushItemWidth(inner);
+  ImGui::Dummy(ImVec2(inner, 0.0f));  // the group spans the inner width
+  body();
+  ImGui::PopItemWidth();
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + style.margin_y;
+  layers.SetCurrentChannel(draw, 0);
+  const ImVec2 end(origin.x + width, bottom);
+  if (style.fill != 0) draw->AddRectFilled(origin, end, style.fill, style.radius);
+  if (style.stroke != 0) draw->AddRect(origin, end, style.stroke, style.radius, 0, style.stroke_width);
+  layers.Merge(draw);
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(width, bottom - origin.y));
+  vspace(style.space_after);
+  ImGui::PopID();
+}
+
+void grid_row(int columns, float width, float gap, std::size_t count, float space_after,
+              const std::function<void(std::size_t, float)>& cell) {
+  columns = std::max(columns, 1);
+  const float cell_width = std::max((width - gap * static_cast<float>(columns - 1)) / static_cast<float>(columns), 1.0f);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  float bottom = origin.y;
+  for (std::size_t i = 0; i < count && i < static_cast<std::size_t>(columns); ++i) {
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + static_cast<float>(i) * (cell_width + gap), origin.y));
+    ImGui::PushID(static_cast<int>(i));
+    ImGui::BeginGroup();
+    cell(i, cell_width);
+    ImGui::EndGroup();
+    ImGui::PopID();
+    bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+  }
+  ImGui::SetCursorScreenPos(origin);
+  ImGui::Dummy(ImVec2(width, bottom - origin.y));
+  vspace(space_after);
+}
+
+bool wrapping_button(const char* id, std::string_view text, float max_width) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const float text_room = std::max(max_width - 2.0f * style.FramePadding.x, 1.0f);
+  const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, text_room, begin, end);
+  const ImVec2 button(std::min(text_size.x + 2.0f * style.FramePadding.x, std::max(max_width, 1.0f)),
+                      std::max(text_size.y + 2.0f * style.FramePadding.y, ImGui::GetFrameHeight()));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton(id, button);
+  const ImGuiCol fill = ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
+                        : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
+                                                 : ImGuiCol_Button;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddRectFilled(at, ImVec2(at.x + button.x, at.y + button.y), ImGui::GetColorU32(fill), style.FrameRounding);
+  const ImVec2 text_at(at.x + style.FramePadding.x, at.y + (button.y - text_size.y) * 0.5f);
+  draw->AddText(font, size, text_at, ImGui::GetColorU32(ImGuiCol_Text), begin, end, text_room);
+  return clicked;
+}
+
+float room() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float wrap = window->DC.TextWrapPos;
+  const float x = window->DC.CursorPos.x - window->Pos.x + window->Scroll.x;
+  if (wrap > 0.0f) return std::max(wrap - x, 1.0f);
+  return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+}
+
+void vspace(float height) {
+  // The item above already left the style's spacing below itself.
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + height);
+}
+
+}  // namespace shell

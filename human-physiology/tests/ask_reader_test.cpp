@@ -76,6 +76,14 @@ TEST(AskReader, QuestionsInUsersOwnWords) {
   }
 }
 
+TEST(AskReader, CapitalSymbolTheCapabilityDoesNotMention) {
+  const qo::Json r = qo::read_question(pack(), "What is the mean arterial pressure with GFR 120 and SBP = 120 mmHg, DBP = 80 mmHg?");
+  EXPECT_EQ(r.get("capability")->as_string(), "hp_mean_arterial_pressure");
+  EXPECT_EQ(r.get("outcome")->as_string(), "NEEDS_INPUT");
+  EXPECT_NE(r.get("message")->as_string().find("the question asks about 'gfr', which this capability does not mention"),
+            std::string::npos);
+}
+
 TEST(AskReader, UnitFactorsOfPureNumbersAreNotDropped) {
   // 800 mL/L is 0.8, not 800: the reader refuses the unit instead of computing with 800.
   const qo::Json r = qo::read_question(pack(),

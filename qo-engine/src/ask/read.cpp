@@ -157,6 +157,14 @@ std::vector<QueryWord> question_query_words(const Tokens& tokens, std::size_t st
   return out;
 }
 
+std::size_t visited_entries(const Ranking& ranking) {
+  if (ranking.empty()) return 0;
+  const float threshold = 0.3f * ranking[0].score;
+  std::size_t n = 0;
+  while (n < ranking.size() && n < kMaxVisited && !(ranking[n].score < threshold)) ++n;
+  return n;
+}
+
 void sort_candidates(std::vector<Candidate>& candidates) {
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.score != b.score) return a.score > b.score;
@@ -286,9 +294,8 @@ Json read_question(const Pack& pack, std::string_view question) {
     candidates = std::move(placed.candidates);
     notes = std::move(placed.notes);
   }
-  const float threshold = 0.3f * ranking[0].score;
-  for (std::size_t i = 0; i < ranking.size() && i < kMaxVisited; ++i) {
-    if (ranking[i].score < threshold) break;
+  const std::size_t visited = visited_entries(ranking);
+  for (std::size_t i = 0; i < visited; ++i) {
     const PackProcedure* p = find_procedure(pack.procedures, index->capabilities[ranking[i].position].key);
     if (!p) continue;
     auto c = read_form(*index, pack, *p, tokens);

@@ -105,3 +105,21 @@ TEST(AskChoice, NegationMakesEveryReadingIncomplete) {
 
 }  // namespace
 }  // namespace qo::ask
+
+namespace qo::ask {
+namespace {
+
+TEST(AskChoice, VisitedRankingEntries) {
+  auto ranking = [](std::vector<float> scores) {
+    Ranking r;
+    for (std::size_t i = 0; i < scores.size(); ++i) r.push_back({i, scores[i]});
+    return r;
+  };
+  EXPECT_EQ(visited_entries(ranking({10, 3, 2.9f, 2.9f})), 2u) << "3 = 0.3 x 10 is visited, 2.9 ends the loop";
+  EXPECT_EQ(visited_entries(ranking(std::vector<float>(13, 5.0f))), 12u) << "a 13th entry is never read";
+  EXPECT_EQ(visited_entries(ranking({})), 0u);
+  EXPECT_EQ(visited_entries(ranking({1e-30f})), 1u);
+}
+
+}  // namespace
+}  // namespace qo::ask

@@ -85,7 +85,11 @@ const char* const kRelationPack = R"PACK({
      "inputs": {"n": {"si": 2}, "T": {"si": 300}, "V": {"si": 0.05}},
      "checks": [{"q": "gas law: n = 3 mol, T = 300 K, V = 0.05 m^3", "inputs": {"n": {"si": 3}, "T": {"si": 300}, "V": {"si": 0.05}}},
                 {"q": "gas law: n = 2 mol, T = 310 K, V = 0.05 m^3", "inputs": {"n": {"si": 2}, "T": {"si": 310}, "V": {"si": 0.05}}},
-                {"q": "gas law: n = 2 mol, T = 300 K, V = 0.06 m^3", "inputs": {"n": {"si": 2}, "T": {"si": 300}, "V": {"si": 0.06}}}]}
+                {"q": "gas law: n = 2 mol, T = 300 K, V = 0.06 m^3", "inputs": {"n": {"si": 2}, "T": {"si": 300}, "V": {"si": 0.06}}}]},
+    {"q": "fall: v0 = -2 m/s, t = 3 s", "outcome": "SOLVED", "key": "free_fall", "target": "v",
+     "inputs": {"v0": {"si": 2}, "t": {"si": 3}},
+     "checks": [{"q": "fall: v0 = -4 m/s, t = 3 s", "inputs": {"v0": {"si": 4}, "t": {"si": 3}}},
+                {"q": "fall: v0 = -2 m/s, t = 5 s", "inputs": {"v0": {"si": 2}, "t": {"si": 5}}}]}
   ]
 })PACK";
 
@@ -195,7 +199,7 @@ TEST(AskRelations, NotesOfTheWording) {
 
 TEST(AskRelations, DocumentedFormulaQuestion) {
   const auto index = question_index(relation_pack());
-  ASSERT_EQ(index->examples.size(), 1u);
+  ASSERT_EQ(index->examples.size(), 2u);
   EXPECT_EQ(index->capabilities[0].kind, "formula");
   EXPECT_EQ(index->capabilities[0].topic, "gas laws");
   const Json r = ask("gas law: n = 4 mol, T = 300 K, V = 0.05 m^3");
@@ -203,6 +207,10 @@ TEST(AskRelations, DocumentedFormulaQuestion) {
   EXPECT_EQ(text(r.get("inputs")), R"({"n":"4 mol","T":"300 K","V":"0.05 m^3"})");
   EXPECT_EQ(text(r.get("request")->get("target")), R"("P")");
   EXPECT_EQ(text(r.get("reading")), R"("form")");
+  // A value stated with the opposite sign of its documented SI value reads negated.
+  const Json fall = ask("fall: v0 = -5 m/s, t = 2 s");
+  EXPECT_EQ(text(fall.get("inputs")), R"({"v0":"5 m/s","t":"2 s"})") << to_json_text(fall);
+  EXPECT_EQ(text(fall.get("answer")->get("value")), "24.6133");
 }
 
 }  // namespace

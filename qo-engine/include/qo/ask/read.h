@@ -15,6 +15,9 @@ namespace qo::ask {
 // The question's ranking words from tokens[start, end): normalised, no stop
 // words, no repeats, at most 60, each its own single variant.
 std::vector<QueryWord> question_query_words(const Tokens& tokens, std::size_t start, std::size_t end);
+// How many ranked entries form reading visits: at most 12, none scoring
+// below 0.3 x the best (32-bit floats).
+std::size_t visited_entries(const Ranking& ranking);
 // Score descending, equal scores by key.
 void sort_candidates(std::vector<Candidate>& candidates);
 // Whether r (after c in the list) is a rival of the chosen complete reading c.

@@ -10,14 +10,14 @@
 
 namespace shell {
 
-// Adds the families "math" (DejaVu Serif), "math-it" (Serif Italic, then
-// Serif) and "math-bf" (Serif Bold, then Serif) to the current context's font
-// atlas, each with DejaVu Sans behind it for the glyphs the serif faces lack,
-// and builds the atlas again. Call after the interface's own fonts.
+// Makes sure the families "math" (DejaVu Serif), "math-it" (Serif Italic,
+// then Serif) and "math-bf" (Serif Bold, then Serif), each with DejaVu Sans
+// behind it, are in the current context's atlas: the program's fonts
+// (shell/fonts.h) hold them; a context without them gets those fonts.
 void add_math_fonts();
 
-// The atlas font of a family: the math families by name; "prose" and every
-// other name the default font. Never null once the atlas is built.
+// The atlas font of a family at its largest baked size (shell/fonts.h picks
+// one for a given size). Never null once the atlas is built.
 ImFont* family_font(std::string_view family);
 
 // Measures with the current context's fonts, scaled to the size asked for.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "shell/fonts.h"
+
 namespace shell {
 
 namespace {
@@ -17,7 +19,7 @@ class DrawListPainter final : public desktop::MathPainter {
 
   void text(const desktop::GlyphRun& run, float x, float y, desktop::Colour) override {
     // Every run carries its own colour; the ink is only its fallback.
-    list_.AddText(family_font(run.family), run.size, ImVec2(x, y), colour_of(run.colour), run.text.data(),
+    list_.AddText(family_font(run.family, run.size), run.size, ImVec2(x, y), colour_of(run.colour), run.text.data(),
                   run.text.data() + run.text.size());
   }
   void filled_rect(desktop::Point min, desktop::Point max, desktop::Colour colour) override {
@@ -65,8 +67,7 @@ void ImGuiMathUi::label(std::string_view text, std::optional<desktop::Colour> co
 void ImGuiMathUi::same_row() { ImGui::SameLine(); }
 
 void ImGuiMathUi::rich_label(const std::vector<desktop::LabelRun>& runs, float wrap_width) {
-  ImFont* font = family_font(desktop::kProseFamily);
-  if (font == nullptr) return;
+  if (family_font(desktop::kProseFamily, 0.0f) == nullptr) return;
   // Words with their trailing blanks, placed left to right and wrapped;
   // every row is as tall as the largest run.
   std::vector<Piece> pieces;
@@ -79,6 +80,7 @@ void ImGuiMathUi::rich_label(const std::vector<desktop::LabelRun>& runs, float w
       end = end == std::string_view::npos ? rest.size() : rest.find_first_not_of(' ', end);
       if (end == std::string_view::npos) end = rest.size();
       const std::string_view word = rest.substr(0, end);
+      ImFont* font = family_font(desktop::kProseFamily, run.size);
       const float w = font->CalcTextSizeA(run.size, FLT_MAX, 0.0f, word.data(), word.data() + word.size()).x;
       pieces.push_back(Piece{&run, word, w});
       rest.remove_prefix(end);
@@ -97,7 +99,7 @@ void ImGuiMathUi::rich_label(const std::vector<desktop::LabelRun>& runs, float w
     float dy = (row_height - piece.run->size) / 2.0f;
     if (piece.run->align == desktop::RunAlign::Top) dy = 0.0f;
     if (piece.run->align == desktop::RunAlign::Bottom) dy = row_height - piece.run->size;
-    list->AddText(font, piece.run->size, ImVec2(origin.x + x, origin.y + y + dy), colour_of(piece.run->colour),
+    list->AddText(family_font(desktop::kProseFamily, piece.run->size), piece.run->size, ImVec2(origin.x + x, origin.y + y + dy), colour_of(piece.run->colour),
                   piece.text.data(), piece.text.data() + piece.text.size());
     x += piece.width;
     widest = std::max(widest, x);

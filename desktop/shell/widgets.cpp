@@ -1,6 +1,8 @@
 // Framed boxes, styled and rich text, equal columns and wrapping buttons.
 #include "shell/widgets.h"
 
+#include "shell/fonts.h"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -10,7 +12,14 @@ namespace shell {
 
 namespace {
 
-ImFont* font_of(const TextStyle& style) { return style.font != nullptr ? style.font : ImGui::GetFont(); }
+// The style's family baked at the nearest larger size, so that text is
+// scaled down, never up.
+ImFont* font_of(const TextStyle& style) {
+  ImFont* font = style.font != nullptr ? style.font : ImGui::GetFont();
+  if (font->ConfigData == nullptr || font->ConfigData->Name[0] == '\0') return font;
+  ImFont* baked = family_font(font->ConfigData->Name, style.size);
+  return baked != nullptr ? baked : font;
+}
 
 ImU32 colour_of(const TextStyle& style) {
   return style.colour != 0 ? style.colour : ImGui::GetColorU32(ImGuiCol_Text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/data.h"
@@ -173,6 +174,27 @@ TEST(SearchCacheUse, BlankQueriesGiveNothingAndLeaveTheCacheAlone) {
     EXPECT_TRUE(desktop::search_capabilities(blank, 60, cache, fn).empty()) << blank;
   EXPECT_EQ(desktop::search_capabilities("bmi", 60, cache, fn), first);
   EXPECT_EQ(rank.queries.size(), 1u);
+}
+
+TEST(SearchCacheUse, ThreadsSharingTheCacheEachGetTheirOwnQuerysHits) {
+  SearchCache cache;
+  // Each query ranks to one hit named after it.
+  const desktop::CapabilityRanking rank = [](std::string_view q, std::size_t) {
+    return R"([{"key":")" + std::string(q) + R"(","score":1}])";
+  };
+  const std::vector<std::string> queries = {"alpha", "beta", "gamma", "delta"};
+  std::vector<int> wrong(queries.size(), 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < queries.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const std::string& q = queries[(t + static_cast<std::size_t>(i)) % queries.size()];
+        const auto hits = desktop::search_capabilities(q, 60, cache, rank);
+        if (hits.size() != 1 || hits[0].key != q) ++wrong[t];
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  for (int w : wrong) EXPECT_EQ(w, 0);
 }
 
 TEST(SearchCapabilities, RanksTheModelWithCatalogRecords) {

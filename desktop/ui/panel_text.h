@@ -9,17 +9,14 @@
 #include <string_view>
 
 #include "desktop/app_state.h"
+#include "shell/fonts.h"
 #include "shell/widgets.h"
 #include "ui/ui.h"
 
 namespace ui::text {
 
 // The monospace face when the atlas has one, else the default face.
-inline ImFont* mono_font() {
-  for (ImFont* font : ImGui::GetIO().Fonts->Fonts)
-    if (font->ConfigData != nullptr && std::strstr(font->ConfigData->Name, "Mono") != nullptr) return font;
-  return ImGui::GetIO().FontDefault;
-}
+inline ImFont* mono_font() { return shell::family_font(shell::kMonospace, 14.0f); }
 
 inline ImFont* sans_font() { return ImGui::GetIO().FontDefault; }
 

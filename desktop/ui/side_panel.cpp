@@ -1,31 +1,212 @@
-// The side panel: the model's topics and their capabilities.
-#include "desktop/data.h"
+// The side panel: the search box, and under it the search hits or the
+// model's capabilities by topic.
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "desktop/chrome.h"
+#include "desktop/search.h"
+#include "shell/fonts.h"
 #include "ui/ui.h"
 
 namespace ui {
 
-void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette) {
-  const desktop::IndexModel* model = desktop::find_index_model(desktop::load_catalog_index(), hp::kModelId);
-  if (model == nullptr) return;
-  ImGui::TextColored(colour4(palette.weak), "%s", model->display.c_str());
-  ImGui::Separator();
-  const desktop::CapabilityPage* page = app.capability();
-  std::string open_key;
-  for (const desktop::IndexTopic& topic : model->topics) {
-    if (!ImGui::CollapsingHeader(topic.name.c_str())) continue;
-    for (const desktop::IndexCapability& cap : topic.caps) {
-      ImGui::PushID(cap.key.c_str());
-      const bool selected = page != nullptr && page->key == cap.key;
-      if (ImGui::Selectable(cap.title.c_str(), selected)) open_key = cap.key;
-      if (selected && app.reveal) {
-        ImGui::SetScrollHereY(0.3f);
-        app.reveal.reset();
-      }
-      ImGui::PopID();
+namespace {
+
+constexpr float kListTextSize = 13.5f;
+const ImVec2 kRowMargin(8, 5);
+
+struct Choice {
+  std::string_view model;
+  std::string key;
+};
+
+bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+// Takes a key press away from the widgets drawn after this call.
+void take(ImGuiKey key) {
+  const int index = ImGui::GetKeyIndex(key);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[index] = false;
+  io.KeysDownDuration[index] = -1.0f;
+}
+
+// A link: accent text, underlined under the pointer or keyboard focus.
+bool link(const std::string& text, ImU32 colour) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+  const bool clicked = ImGui::InvisibleButton(text.c_str(), size);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->AddText(at, colour, text.c_str());
+  if (ImGui::IsItemHovered() || ImGui::IsItemFocused()) {
+    draw->AddLine(ImVec2(at.x, at.y + size.y), ImVec2(at.x + size.x, at.y + size.y), colour);
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  return clicked;
+}
+
+// One hit: title, then model and topic in the small style; clickable over
+// its whole frame.
+bool hit_row(const desktop::SearchHit& hit, std::size_t index, bool highlighted, bool dark,
+             const desktop::Palette& palette) {
+  const float width = ImGui::GetContentRegionAvail().x;
+  const float small = desktop::kTextSizes.small;
+  const float height = kRowMargin.y * 2 + ImGui::GetTextLineHeight() + small * 1.2f;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::PushID(static_cast<int>(index));
+  const bool clicked = ImGui::InvisibleButton("##hit", ImVec2(width, height));
+  ImGui::PopID();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  if (highlighted) {
+    const auto fill = desktop::highlight_fill(palette, dark);
+    // The fill is premultiplied; ImGui blends straight alpha, which for the
+    // accent scaled evenly is the accent itself at that alpha.
+    draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height), colour(palette.accent, fill[3]), 6.0f);
+  } else if (ImGui::IsItemHovered()) {
+    draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height), colour(palette.border, 120), 6.0f);
+  }
+  const ImVec4 clip(at.x, at.y, at.x + width - kRowMargin.x, at.y + height);
+  const ImVec2 text_at(at.x + kRowMargin.x, at.y + kRowMargin.y);
+  draw->AddText(nullptr, 0.0f, text_at, colour(palette.text), hit.title.c_str(), nullptr, 0.0f, &clip);
+  const std::string second = hit.model_display + " · " + hit.topic;
+  draw->AddText(shell::family_font(shell::kProportional, small), small,
+                ImVec2(text_at.x, text_at.y + ImGui::GetTextLineHeight()), colour(palette.weak), second.c_str(),
+                nullptr, 0.0f, &clip);
+  return clicked;
+}
+
+void hit_list(desktop::DesktopApp& app, const std::vector<desktop::SearchHit>& hits, const desktop::Palette& palette) {
+  if (hits.empty()) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour4(palette.weak));
+    ImGui::TextWrapped("%s", std::string(desktop::kNothingMatches).c_str());
+    ImGui::PopStyleColor();
+    return;
+  }
+  std::optional<std::size_t> clicked;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const bool highlighted = i == app.highlight;
+    if (hit_row(hits[i], i, highlighted, app.dark, palette)) clicked = i;
+    if (highlighted && hits.size() > 1) {
+      ImGuiWindow* window = ImGui::GetCurrentWindow();
+      ImGui::ScrollToBringRectIntoView(window, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     }
   }
-  // Applied after drawing: the list above still showed the old page.
-  if (!open_key.empty()) desktop::open_capability(app, hp::kModelId, open_key, true);
+  ImGui::PopStyleVar();
+  if (clicked) desktop::open_capability(app, hits[*clicked].model_id, hits[*clicked].key, true);
+}
+
+void topic_capabilities(const desktop::IndexModel& model, const desktop::IndexTopic& topic,
+                        const std::optional<Choice>& open, bool revealing, std::optional<Choice>& chosen) {
+  shell::FontScope font(shell::kProportional, kListTextSize);
+  ImGui::Indent(10.0f);
+  for (const desktop::IndexCapability& cap : topic.caps) {
+    const bool selected = open && open->model == model.id && open->key == cap.key;
+    ImGui::PushID(cap.key.c_str());
+    if (ImGui::Selectable(cap.title.c_str(), selected)) chosen = Choice{hp::kModelId, cap.key};
+    if (selected && revealing) ImGui::SetScrollHereY(0.5f);
+    ImGui::PopID();
+  }
+  ImGui::Unindent(10.0f);
+}
+
+// The model's overview link and its topics; returns true when the link was
+// clicked.
+bool model_overview(const desktop::IndexModel& model, const std::optional<Choice>& open,
+                    const std::optional<std::pair<std::string_view, std::string>>& reveal,
+                    const desktop::Palette& palette, std::optional<Choice>& chosen) {
+  const bool overview = link(desktop::overview_link(model), colour(palette.accent));
+  for (const desktop::IndexTopic& topic : model.topics) {
+    bool revealing = false;
+    if (reveal && reveal->first == model.id) {
+      for (const desktop::IndexCapability& cap : topic.caps)
+        if (cap.key == reveal->second) revealing = true;
+    }
+    if (revealing) ImGui::SetNextItemOpen(true);
+    ImGui::PushID(model.id.c_str());
+    bool open_header = false;
+    {
+      shell::FontScope font(shell::kProportional, kListTextSize);
+      // Quiet headers: the panel's own fill, a hairline when pointed at.
+      ImGui::PushStyleColor(ImGuiCol_Text, colour4(palette.weak));
+      ImGui::PushStyleColor(ImGuiCol_Header, colour4(palette.panel, 0.0f));
+      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colour4(palette.border));
+      ImGui::PushStyleColor(ImGuiCol_HeaderActive, colour4(palette.border));
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+      open_header = ImGui::CollapsingHeader(topic.name.c_str());
+      ImGui::PopStyleVar();
+      ImGui::PopStyleColor(4);
+    }
+    ImGui::PopID();
+    if (open_header) topic_capabilities(model, topic, open, revealing, chosen);
+  }
+  return overview;
+}
+
+void overview(desktop::DesktopApp& app, const desktop::Palette& palette) {
+  const auto reveal = std::exchange(app.reveal, std::nullopt);
+  std::optional<Choice> open;
+  if (const desktop::CapabilityPage* page = app.capability(); page != nullptr && page->model != nullptr)
+    open = Choice{page->model->model_id, page->key};
+  std::optional<Choice> chosen;
+  bool to_model = false;
+  std::string_view model_id;
+  for (const desktop::IndexModel* model : desktop::overview_models(desktop::load_catalog_index(), {hp::kModelId})) {
+    if (model_overview(*model, open, reveal, palette, chosen)) {
+      to_model = true;
+      model_id = hp::kModelId;
+    }
+  }
+  if (chosen) {
+    desktop::open_capability(app, chosen->model, chosen->key, true);
+    // The list stays where the user chose.
+    app.reveal.reset();
+  }
+  if (to_model) desktop::open_model_page(app, model_id);
+}
+
+}  // namespace
+
+void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette) {
+  const ImGuiID box = ImGui::GetID("##search");
+  // ImGui's text field handles Escape itself (it puts back the text it had
+  // when it took focus); the panel looks first, so Escape empties the box.
+  const bool focused_before = ImGui::GetActiveID() == box;
+  const bool escape = focused_before && pressed(ImGuiKey_Escape);
+  if (escape) {
+    take(ImGuiKey_Escape);
+    ImGui::ClearActiveID();
+    app.search.clear();
+  }
+  if (app.focus_search) {
+    ImGui::SetKeyboardFocusHere();
+    app.focus_search = false;
+  }
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  const std::string hint(desktop::kSearchHint);
+  if (ImGui::InputTextWithHint("##search", hint.c_str(), &app.search)) app.highlight = 0;
+  ImGui::PopStyleVar();
+  const bool lost_focus = ImGui::IsItemDeactivated();
+
+  const std::vector<desktop::SearchHit> hits = desktop::search_capabilities(app.search, desktop::kSearchLimit);
+
+  desktop::SearchBoxKeys keys;
+  keys.focused = ImGui::IsItemActive() || escape;
+  keys.down = pressed(ImGuiKey_DownArrow);
+  keys.up = pressed(ImGuiKey_UpArrow);
+  keys.escape = escape;
+  keys.lost_focus_enter =
+      lost_focus && (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter));
+  const std::optional<std::size_t> open = desktop::search_box_keys(app, keys, hits.size());
+  if (open) desktop::open_capability(app, hits[*open].model_id, hits[*open].key, true);
+
+  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::BeginChild("##list", ImVec2(0, 0), false);
+  if (desktop::shows_hits(app.search))
+    hit_list(app, hits, palette);
+  else
+    overview(app, palette);
+  ImGui::EndChild();
 }
 
 }  // namespace ui

@@ -1,72 +1,73 @@
-// Fonts and the toolkit's colours for a theme.
-#include "desktop/fonts.h"
+// Fonts and the toolkit's style in the colours of a theme.
+#include <algorithm>
+
+#include "desktop/chrome.h"
+#include "shell/fonts.h"
 #include "ui/ui.h"
 
 namespace ui {
 
 namespace {
 
-// Latin, Greek, punctuation, super- and subscripts, arrows and the
-// mathematical operators: what labels, units and results use.
-const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0x2000, 0x206F, 0x2070, 0x209F,
-                           0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
-
-ImFont* add_face(std::string_view bytes, float size) {
-  ImFontConfig config;
-  config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
-  config.OversampleH = 1;
-  return ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                                    size, &config, kGlyphs);
-}
+ImVec4 vec(desktop::Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 }  // namespace
 
-void install_fonts() {
-  ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
-  io.FontDefault = add_face(embedded::dejavu_sans(), 15.0f);
-  add_face(embedded::dejavu_sans_bold(), 15.0f);
-  add_face(embedded::dejavu_sans_bold(), 22.0f);
-  io.Fonts->Build();
+void install_fonts() { shell::install_fonts(); }
+
+ImFont* bold_font() { return shell::family_font(shell::kBold, desktop::kTextSizes.body); }
+ImFont* heading_font() { return shell::family_font(shell::kBold, desktop::kTextSizes.heading); }
+
+void set_text_styles(ImGuiStyle& style) {
+  style.ItemSpacing = ImVec2(desktop::kItemSpacingX, desktop::kItemSpacingY);
+  // ImGui makes a widget as tall as its text plus the padding above and
+  // below: the padding that gives 14.5-point body text the 26-point height.
+  const float pad_y = std::max(desktop::kButtonPaddingY, (desktop::kWidgetHeight - desktop::kTextSizes.body) / 2.0f);
+  style.FramePadding = ImVec2(desktop::kButtonPaddingX, pad_y);
 }
 
-ImFont* bold_font() { return ImGui::GetIO().Fonts->Fonts.Size > 1 ? ImGui::GetIO().Fonts->Fonts[1] : nullptr; }
-ImFont* heading_font() { return ImGui::GetIO().Fonts->Fonts.Size > 2 ? ImGui::GetIO().Fonts->Fonts[2] : nullptr; }
-
 void apply_theme(bool dark) {
-  const desktop::Palette& p = desktop::palette(dark);
+  const desktop::ThemeColours t = desktop::theme_colours(dark);
   ImGuiStyle& style = ImGui::GetStyle();
+  // Everything the theme does not set keeps the toolkit's default.
+  style = ImGuiStyle();
   if (dark)
     ImGui::StyleColorsDark(&style);
   else
     ImGui::StyleColorsLight(&style);
-  style.WindowRounding = 8.0f;
-  style.ChildRounding = 0.0f;
-  style.FrameRounding = 6.0f;
-  style.GrabRounding = 6.0f;
-  style.FramePadding = ImVec2(8, 5);
-  style.ScrollbarRounding = 6.0f;
+  style.WindowRounding = t.window_radius;
+  style.FrameRounding = t.widget_radius;
+  style.GrabRounding = t.widget_radius;
+  style.FrameBorderSize = 1.0f;  // the outline of inactive widgets
   ImVec4* c = style.Colors;
-  c[ImGuiCol_Text] = colour4(p.text);
-  c[ImGuiCol_TextDisabled] = colour4(p.weak);
-  c[ImGuiCol_WindowBg] = colour4(p.card);
-  c[ImGuiCol_ChildBg] = colour4(p.bg);
-  c[ImGuiCol_PopupBg] = colour4(p.card);
-  c[ImGuiCol_Border] = colour4(p.border);
-  c[ImGuiCol_FrameBg] = colour4(p.inset);
-  c[ImGuiCol_FrameBgHovered] = colour4(p.inset);
-  c[ImGuiCol_FrameBgActive] = colour4(p.inset);
-  c[ImGuiCol_TitleBg] = colour4(p.panel);
-  c[ImGuiCol_TitleBgActive] = colour4(p.panel);
-  c[ImGuiCol_Button] = colour4(p.panel);
-  c[ImGuiCol_ButtonHovered] = colour4(p.border);
-  c[ImGuiCol_ButtonActive] = colour4(p.border);
-  c[ImGuiCol_Header] = colour4(p.accent, 0.18f);
-  c[ImGuiCol_HeaderHovered] = colour4(p.accent, 0.12f);
-  c[ImGuiCol_HeaderActive] = colour4(p.accent, 0.25f);
-  c[ImGuiCol_CheckMark] = colour4(p.accent);
-  c[ImGuiCol_TextSelectedBg] = colour4(p.accent, 0.30f);
-  c[ImGuiCol_NavHighlight] = colour4(p.accent);
+  c[ImGuiCol_Text] = vec(t.text);
+  c[ImGuiCol_Border] = vec(t.border);
+  c[ImGuiCol_Separator] = vec(t.border);
+  c[ImGuiCol_TextSelectedBg] = vec(t.selection);
+  c[ImGuiCol_NavHighlight] = vec(t.accent);
+  c[ImGuiCol_CheckMark] = vec(t.accent);
+  c[ImGuiCol_SliderGrab] = vec(t.accent);
+  c[ImGuiCol_ChildBg] = vec(t.faint);
+  c[ImGuiCol_FrameBg] = vec(t.extreme);
+  c[ImGuiCol_WindowBg] = vec(t.window);
+  c[ImGuiCol_PopupBg] = vec(t.window);
+  c[ImGuiCol_MenuBarBg] = vec(t.panel);
+  c[ImGuiCol_TitleBg] = vec(t.faint);
+  c[ImGuiCol_TitleBgActive] = vec(t.faint);
+  c[ImGuiCol_TitleBgCollapsed] = vec(t.faint);
+  // Buttons, headers and selectables: the accent, faint at rest and
+  // stronger under the pointer, instead of the toolkit's blue.
+  ImVec4 accent = vec(t.accent);
+  auto faded = [&](float alpha) { return ImVec4(accent.x, accent.y, accent.z, alpha); };
+  c[ImGuiCol_Button] = vec(t.faint);
+  c[ImGuiCol_ButtonHovered] = faded(0.18f);
+  c[ImGuiCol_ButtonActive] = faded(0.30f);
+  c[ImGuiCol_FrameBgHovered] = vec(t.extreme);
+  c[ImGuiCol_FrameBgActive] = vec(t.extreme);
+  c[ImGuiCol_Header] = faded(0.18f);
+  c[ImGuiCol_HeaderHovered] = faded(0.12f);
+  c[ImGuiCol_HeaderActive] = faded(0.25f);
+  set_text_styles(style);
 }
 
 }  // namespace ui

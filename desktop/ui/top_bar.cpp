@@ -1,44 +1,87 @@
-// The top bar and the About window.
-#include "desktop/data.h"
+// The top bar: product name (home), the ask box with its Ask button, the
+// theme switch and the About button.
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "desktop/ask_bridge.h"
+#include "desktop/chrome.h"
+#include "shell/fonts.h"
 #include "ui/ui.h"
 
 namespace ui {
 
-void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette) {
-  if (ImFont* bold = bold_font()) ImGui::PushFont(bold);
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextColored(colour4(palette.accent), "%s", desktop::window_title().c_str());
-  if (bold_font() != nullptr) ImGui::PopFont();
-  ImGui::SameLine(0, 20);
-  if (ImGui::Button("Home")) desktop::go_home(app);
-  ImGui::SameLine();
-  if (ImGui::Button("Model")) desktop::open_model_page(app, hp::kModelId);
+namespace {
 
-  const char* theme = app.dark ? "Light" : "Dark";
+// Reads the question and opens the capability it reads as, computing it.
+void ask(desktop::DesktopApp& app) {
+  const desktop::AskOutcome outcome = desktop::ask_bridge(app.question);
+  if (const auto* reading = std::get_if<desktop::AskReading>(&outcome))
+    desktop::open_capability(app, reading->hit.model_id, reading->hit.key, true);
+}
+
+bool enter_pressed() {
+  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
+// The About button and the theme switch, laid out from the right edge: the
+// first one drawn ends up rightmost.
+void top_bar_right(desktop::DesktopApp& app) {
+  shell::FontScope font(shell::kProportional, desktop::kTextSizes.button);
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float right = ImGui::CalcTextSize(theme).x + ImGui::CalcTextSize("About").x + 4 * style.FramePadding.x +
-                      style.ItemSpacing.x;
-  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - right);
-  if (ImGui::Button(theme)) {
-    desktop::set_dark(app, !app.dark);
-  }
-  ImGui::SameLine();
+  const std::string theme(desktop::theme_switch_label(app.dark));
+  const float about_w = ImGui::CalcTextSize("About").x + style.FramePadding.x * 2;
+  const float theme_w = ImGui::CalcTextSize(theme.c_str()).x + style.FramePadding.x * 2;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(right - about_w);
   if (ImGui::Button("About")) app.about_open = true;
+  ImGui::SameLine(right - about_w - style.ItemSpacing.x - theme_w);
+  if (ImGui::Button(theme.c_str())) desktop::set_dark(app, !app.dark);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch theme");
 }
 
-void draw_about(const desktop::Palette& palette) {
-  ImGui::PushTextWrapPos(0.0f);
-  const desktop::IndexModel* model = desktop::find_index_model(desktop::load_catalog_index(), hp::kModelId);
-  ImGui::TextUnformatted((desktop::window_title() + " " + std::string(desktop::kAppVersion)).c_str());
-  if (model != nullptr) {
-    ImGui::TextColored(colour4(palette.weak), "Model %s %s", model->id.c_str(), model->version.c_str());
-    ImGui::Spacing();
-    ImGui::TextUnformatted(model->summary.c_str());
+void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
+  // The product name, a frameless button that goes home.
+  {
+    shell::FontScope font(shell::kBold, 19.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, colour4(palette.accent));
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, (desktop::kWidgetHeight - 19.0f) / 2.0f));
+    const std::string name(desktop::kProductName);
+    if (ImGui::Button(name.c_str())) desktop::go_home(app);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home");
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(4);
   }
-  ImGui::Spacing();
-  ImGui::TextColored(colour4(palette.accent), "%s",
-                     "Everything is computed on this computer. The app makes no network connection.");
-  ImGui::PopTextWrapPos();
+  ImGui::SameLine(0, 10);
+
+  // The ask box and its button.
+  const float room = ImGui::GetContentRegionAvail().x;
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
+  ImGui::SetNextItemWidth(desktop::ask_box_width(room));
+  const std::string hint(desktop::kAskHint);
+  ImGui::InputTextWithHint("##ask", hint.c_str(), &app.question);
+  const bool lost_focus = ImGui::IsItemDeactivated();
+  ImGui::PopStyleVar();
+  ImGui::SameLine();
+  const bool enabled = desktop::can_ask(app.question);
+  bool clicked = false;
+  {
+    shell::FontScope font(shell::kProportional, desktop::kTextSizes.button);
+    ImGui::BeginDisabled(!enabled);
+    clicked = ImGui::Button("Ask");
+    ImGui::EndDisabled();
+  }
+  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) ask(app);
+
+  top_bar_right(app);
 }
+
+}  // namespace
+
+void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette) { top_bar_row(app, palette); }
 
 }  // namespace ui

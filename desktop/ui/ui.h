@@ -32,6 +32,8 @@ inline ImVec4 colour4(std::uint32_t rgb, float alpha = 1.0f) {
 // colours of a theme.
 void install_fonts();
 void apply_theme(bool dark);
+// The text sizes' spacing: item spacing, button padding, widget height.
+void set_text_styles(ImGuiStyle& style);
 ImFont* bold_font();
 ImFont* heading_font();
 

@@ -1,0 +1,131 @@
+// The embedded faces as ImGui font families at their baked sizes.
+#include "shell/fonts.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <initializer_list>
+
+#include "desktop/fonts.h"
+#include "desktop/math_layout.h"
+
+namespace shell {
+
+namespace {
+
+// What the texts need: Latin-1 and Latin Extended-A/B, combining marks (a
+// dot above in equations), Greek, general punctuation (— • … ·), super- and
+// subscripts, letter-like symbols, arrows, mathematical operators,
+// miscellaneous technical, geometric shapes, ☀ and ☾, angle brackets.
+const ImWchar kGlyphs[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x209F, 0x2100, 0x214F,
+                           0x2190, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x2600, 0x263E, 0x263E, 0x27E8, 0x27EF,
+                           0};
+
+// One family: its faces in order (a later face adds only the glyphs the
+// earlier ones lack) and the sizes in points it is baked at. Sizes cover
+// the text styles (12 small, 13.5 list labels, 14 buttons and code, 14.5
+// body, 19 product name, 22 headings, 24 About title) and the typesetter's
+// continuous sizes.
+struct Family {
+  std::string_view name;
+  std::initializer_list<std::string_view (*)()> faces;
+  std::initializer_list<float> sizes;
+};
+
+// Every family ends with the proportional face list (DejaVu Sans): the
+// toolkit's own default font covers only ASCII, which every face here has.
+const Family kFamilies[] = {
+    {kProportional, {embedded::dejavu_sans}, {12.0f, 13.5f, 14.5f, 18.0f, 24.0f}},
+    {kMonospace, {embedded::dejavu_sans_mono, embedded::dejavu_sans}, {14.0f}},
+    {kBold, {embedded::dejavu_sans_bold, embedded::dejavu_sans}, {14.5f, 19.0f, 24.0f}},
+    {desktop::kMathFamily, {embedded::dejavu_serif, embedded::dejavu_sans}, {12.0f, 16.0f, 22.0f}},
+    {desktop::kMathItalicFamily,
+     {embedded::dejavu_serif_italic, embedded::dejavu_serif, embedded::dejavu_sans},
+     {12.0f, 16.0f, 22.0f}},
+    {desktop::kMathBoldFamily,
+     {embedded::dejavu_serif_bold, embedded::dejavu_serif, embedded::dejavu_sans},
+     {12.0f, 16.0f, 22.0f}},
+};
+
+void add_face(std::string_view bytes, std::string_view name, float pixels, bool merge) {
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
+  config.MergeMode = merge;
+  // Whole pixels and no horizontal oversampling: crisp glyphs at the baked size.
+  config.OversampleH = 1;
+  config.OversampleV = 1;
+  config.PixelSnapH = true;
+  const std::size_t n = std::min(name.size(), sizeof config.Name - 1);
+  std::memcpy(config.Name, name.data(), n);
+  config.Name[n] = '\0';
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                             pixels, &config, kGlyphs);
+}
+
+std::string_view canonical(std::string_view family) {
+  for (const Family& f : kFamilies)
+    if (f.name == family) return family;
+  return kProportional;  // "prose" and anything unknown
+}
+
+}  // namespace
+
+void install_fonts(float pixel_scale) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  for (const Family& family : kFamilies) {
+    for (float size : family.sizes) {
+      bool first = true;
+      for (auto face : family.faces) {
+        add_face(face(), family.name, size * pixel_scale, !first);
+        first = false;
+      }
+    }
+  }
+  io.FontGlobalScale = 1.0f / pixel_scale;
+  io.Fonts->Build();
+  io.FontDefault = family_font(kProportional, 14.5f);
+}
+
+ImFont* family_font(std::string_view family, float size) {
+  const std::string_view name = canonical(family);
+  const ImGuiIO& io = ImGui::GetIO();
+  const float pixels = size / io.FontGlobalScale;
+  ImFont* best = nullptr;
+  ImFont* largest = nullptr;
+  for (const ImFontConfig& config : io.Fonts->ConfigData) {
+    if (config.MergeMode || config.DstFont == nullptr || name != config.Name) continue;
+    ImFont* font = config.DstFont;
+    if (largest == nullptr || font->FontSize > largest->FontSize) largest = font;
+    if (font->FontSize >= pixels - 0.01f && (best == nullptr || font->FontSize < best->FontSize)) best = font;
+  }
+  if (best != nullptr) return best;
+  if (largest != nullptr) return largest;
+  return io.Fonts->Fonts.empty() ? nullptr : io.Fonts->Fonts[0];
+}
+
+std::vector<float> baked_sizes(std::string_view family) {
+  const std::string_view name = canonical(family);
+  std::vector<float> sizes;
+  for (const Family& f : kFamilies)
+    if (f.name == name) sizes.assign(f.sizes.begin(), f.sizes.end());
+  return sizes;
+}
+
+FontScope::FontScope(std::string_view family, float size) {
+  ImFont* font = family_font(family, size);
+  if (font == nullptr) return;
+  // The scale is read when the font is pushed; the font keeps its own
+  // afterwards, for other users of the same baked size.
+  const float own = font->Scale;
+  font->Scale = size / (font->FontSize * ImGui::GetIO().FontGlobalScale);
+  ImGui::PushFont(font);
+  font->Scale = own;
+  pushed_ = true;
+}
+
+FontScope::~FontScope() {
+  if (pushed_) ImGui::PopFont();
+}
+
+}  // namespace shell

@@ -1,0 +1,172 @@
+// The program's fonts and theme in a GUI context without a window: which
+// face draws a glyph in each family, the sizes text is drawn at, and the
+// toolkit style that each theme leaves behind.
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "desktop/chrome.h"
+#include "desktop/fonts.h"
+#include "shell/fonts.h"
+#include "ui/ui.h"
+
+namespace {
+
+class Gui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 600);
+    io.DeltaTime = 1.0f / 60.0f;
+    ui::install_fonts();
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  template <class Body>
+  void frame(Body body) {
+    ImGui::NewFrame();
+    ImGui::Begin("frame");
+    body();
+    ImGui::End();
+    ImGui::Render();
+  }
+};
+
+// One glyph of one face alone, baked the way the program bakes its fonts.
+struct Metrics {
+  float advance = -1;
+  int width = -1, height = -1;
+  std::uint64_t ink = 0;  // a checksum of the glyph's bitmap
+  friend bool operator==(const Metrics&, const Metrics&) = default;
+};
+
+Metrics metrics(ImFontAtlas& atlas, const ImFontGlyph* g) {
+  unsigned char* pixels = nullptr;
+  int tw = 0;
+  int th = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &tw, &th);
+  Metrics m;
+  m.advance = g->AdvanceX;
+  const int x0 = static_cast<int>(g->U0 * tw + 0.5f), x1 = static_cast<int>(g->U1 * tw + 0.5f);
+  const int y0 = static_cast<int>(g->V0 * th + 0.5f), y1 = static_cast<int>(g->V1 * th + 0.5f);
+  m.width = x1 - x0;
+  m.height = y1 - y0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) m.ink = m.ink * 31 + pixels[y * tw + x];
+  return m;
+}
+
+Metrics face_glyph(std::string_view face, float size, ImWchar c) {
+  ImFontAtlas atlas;
+  ImFontConfig config;
+  config.FontDataOwnedByAtlas = false;
+  config.OversampleH = 1;
+  config.OversampleV = 1;
+  config.PixelSnapH = true;
+  static const ImWchar kAll[] = {0x0020, 0xFFFF, 0};
+  ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<char*>(face.data()), static_cast<int>(face.size()), size,
+                                            &config, kAll);
+  atlas.Build();
+  const ImFontGlyph* g = font->FindGlyphNoFallback(c);
+  return g != nullptr ? metrics(atlas, g) : Metrics{};
+}
+
+TEST_F(Gui, EachFamilyDrawsAGlyphWithTheFirstFaceThatHasIt) {
+  struct Case {
+    std::string_view family;
+    float size;
+    ImWchar glyph;
+    std::string_view (*face)();
+    std::string_view (*other)();  // a face of the family that must not draw it
+    const char* what;
+  };
+  using namespace embedded;
+  const Case cases[] = {
+      {"proportional", 14.5f, 0x03B1, dejavu_sans, dejavu_serif, "Greek alpha"},
+      {"bold", 24.0f, 0x03B1, dejavu_sans_bold, dejavu_sans, "Greek alpha in bold"},
+      {"monospace", 14.0f, 0x006D, dejavu_sans_mono, dejavu_sans, "a Latin letter"},
+      {"monospace", 14.0f, 0x222E, dejavu_sans, dejavu_sans_mono, "a contour integral Mono lacks"},
+      {"math", 22.0f, 0x2211, dejavu_serif, dejavu_sans, "a summation sign"},
+      {"math", 22.0f, 0x2201, dejavu_sans, dejavu_serif, "an operator Serif lacks"},
+      {"math-it", 22.0f, 0x03B1, dejavu_serif_italic, dejavu_serif, "an italic alpha"},
+      {"math-it", 22.0f, 0x2102, dejavu_serif, dejavu_serif_italic, "a double-struck C Serif Italic lacks"},
+      {"math-bf", 22.0f, 0x0078, dejavu_serif_bold, dejavu_serif, "a bold x"},
+  };
+  for (const Case& c : cases) {
+    ImFont* font = shell::family_font(c.family, c.size);
+    ASSERT_NE(font, nullptr) << c.what;
+    ASSERT_FLOAT_EQ(font->FontSize, c.size) << c.what;
+    const ImFontGlyph* g = font->FindGlyphNoFallback(c.glyph);
+    ASSERT_NE(g, nullptr) << c.what;
+    const Metrics want = face_glyph(c.face(), c.size, c.glyph);
+    ASSERT_NE(want, face_glyph(c.other(), c.size, c.glyph)) << "the faces must differ to tell them apart: " << c.what;
+    EXPECT_EQ(metrics(*ImGui::GetIO().Fonts, g), want) << c.family << ": " << c.what;
+  }
+}
+
+TEST_F(Gui, TextsFindTheirGlyphs) {
+  // Combining dot above (equations), punctuation, scripts, arrows, operators,
+  // technical symbols and the theme switch's sun and moon.
+  const ImWchar glyphs[] = {0x0307, 0x2014, 0x2022, 0x2026, 0x00B7, 0x00B2, 0x2082, 0x2192,
+                            0x2264, 0x2300, 0x2600, 0x263E, 0x0152, 0x03A9};
+  for (std::string_view family : {"proportional", "bold", "math", "math-it", "math-bf"})
+    for (ImWchar c : glyphs)
+      EXPECT_NE(shell::family_font(family, 14.0f)->FindGlyphNoFallback(c), nullptr)
+          << family << " U+" << std::hex << static_cast<int>(c);
+}
+
+TEST_F(Gui, TextIsDrawnFromTheNearestLargerBakedSize) {
+  struct Case {
+    std::string_view family;
+    float size;
+    float baked;
+  };
+  const Case cases[] = {{"proportional", 14.5f, 14.5f}, {"proportional", 14.0f, 14.5f}, {"proportional", 11.0f, 12.0f},
+                        {"proportional", 40.0f, 24.0f}, {"prose", 13.0f, 13.5f},        {"bold", 22.0f, 24.0f},
+                        {"math", 15.5f, 16.0f},         {"math", 11.625f, 12.0f},       {"unknown", 12.0f, 12.0f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(shell::family_font(c.family, c.size)->FontSize, c.baked) << c.family << " " << c.size;
+  EXPECT_FLOAT_EQ(ImGui::GetIO().FontDefault->FontSize, desktop::kTextSizes.body);
+}
+
+TEST_F(Gui, HeadingsAreBoldAt22Points) {
+  frame([] {
+    shell::FontScope heading(shell::kBold, desktop::kTextSizes.heading);
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 22.0f);
+    EXPECT_EQ(std::string_view(ImGui::GetFont()->ConfigData->Name), "bold");
+  });
+  frame([] { EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 14.5f) << "the scope ends with its text"; });
+}
+
+TEST_F(Gui, ThemeSwitchLeavesTheOtherThemesColoursAndKeepsSpacing) {
+  auto same = [](ImVec4 a, desktop::Rgba b) {
+    return a.x == b.r / 255.0f && a.y == b.g / 255.0f && a.z == b.b / 255.0f && a.w == b.a / 255.0f;
+  };
+  for (bool first : {true, false}) {
+    ui::apply_theme(first);
+    ui::apply_theme(!first);
+    const desktop::ThemeColours t = desktop::theme_colours(!first);
+    const ImGuiStyle& s = ImGui::GetStyle();
+    EXPECT_TRUE(same(s.Colors[ImGuiCol_Text], t.text));
+    EXPECT_TRUE(same(s.Colors[ImGuiCol_Border], t.border));
+    EXPECT_TRUE(same(s.Colors[ImGuiCol_TextSelectedBg], t.selection));
+    EXPECT_TRUE(same(s.Colors[ImGuiCol_FrameBg], t.extreme));
+    EXPECT_TRUE(same(s.Colors[ImGuiCol_WindowBg], t.window));
+    EXPECT_EQ(s.WindowRounding, 10.0f);
+    EXPECT_EQ(s.FrameRounding, 6.0f);
+    EXPECT_EQ(s.ItemSpacing.x, 8.0f);
+    EXPECT_EQ(s.ItemSpacing.y, 7.0f);
+    EXPECT_EQ(s.FramePadding.x, 10.0f);
+    frame([] { EXPECT_FLOAT_EQ(ImGui::GetFrameHeight(), 26.0f); });
+  }
+}
+
+}  // namespace

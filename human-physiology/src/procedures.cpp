@@ -179,7 +179,7 @@ ProcedureOutcome check_procedure(PyResult first, const InputMap& inputs, const C
     residual = std::nan("");
   }
   result.residual = residual.value();
-  if (debug_enabled() && !(result.residual <= 1e-9)) debug_line("check failed: residual " + residual_text(result.residual));
+  if (!(result.residual <= 1e-9) && debug_enabled()) debug_line("check failed: residual " + residual_text(result.residual));
   return result;
 }
 

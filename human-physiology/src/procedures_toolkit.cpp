@@ -115,8 +115,7 @@ PyResult round_result(const PyValue& x) {
   switch (x.kind()) {
     case qo::PyKind::Float: {
       // float(format(x, ".12g")) + 0.0; the addition turns -0.0 into 0.0.
-      const std::optional<double> back = qo::parse_float_text(qo::format_significant(12, x.as_float()));
-      return rt::add(rt::f(*back), rt::f(0.0));
+      return rt::add(rt::f(qo::round_significant(12, x.as_float())), rt::f(0.0));
     }
     case qo::PyKind::List:
     case qo::PyKind::Tuple: {
@@ -142,6 +141,18 @@ PyResult round_result(const PyValue& x) {
     }
     default: return x;  // Bool, Int, BigInt, Str, None, Complex, Fraction, ...
   }
+}
+
+PyResult round_result(PyValue&& x) {
+  if (!x.is_dict() || x.obj()->refs != 1) return round_result(static_cast<const PyValue&>(x));
+  // No other value refers to this dict, so no item contains it.
+  qo::PyDictObj& d = qo::dict_obj(x);
+  qo::WriteAccess guard(d.borrow);
+  for (qo::PyPair& p : d.items) {
+    PY_TRY(PyValue r, round_result(p.second));
+    p.second = std::move(r);
+  }
+  return std::move(x);
 }
 
 // ---- Shared formulas ---------------------------------------------------------------------

@@ -187,6 +187,30 @@ TEST(Rounding, NeverChangesItsArgument) {
   EXPECT_EQ(qo::py_repr(d), "{'a': [0.30000000000000004]}");
 }
 
+TEST(Rounding, AFreshResultIsRoundedInPlaceAndASharedOneIsLeftAlone) {
+  auto make = [] {
+    return dict({{str("a"), flt(2.0 / 3.0)}, {str("b"), qo::py_new_list({flt(-0.0)})}, {str("c"), qo::py_int(3)}});
+  };
+  const PyValue kept = make();
+  const std::uint64_t before = qo::work_limit_steps();
+  PyResult copied = hp::round_result(kept);
+  const std::uint64_t between = qo::work_limit_steps();
+  PyValue fresh = make();
+  const qo::PyObj* payload = fresh.obj();
+  PyResult in_place = hp::round_result(std::move(fresh));
+  const std::uint64_t after = qo::work_limit_steps();
+  ASSERT_TRUE(copied.ok() && in_place.ok());
+  EXPECT_EQ(qo::py_repr(in_place.value()), "{'a': 0.666666666667, 'b': [0.0], 'c': 3}");
+  EXPECT_EQ(qo::py_repr(in_place.value()), qo::py_repr(copied.value()));
+  EXPECT_EQ(in_place.value().obj(), payload);
+  EXPECT_EQ(after - between, between - before);
+
+  PyValue shared = make();
+  const PyValue other = shared;
+  ASSERT_TRUE(hp::round_result(std::move(shared)).ok());
+  EXPECT_EQ(qo::py_repr(other), "{'a': 0.6666666666666666, 'b': [-0.0], 'c': 3}");
+}
+
 TEST(Rounding, WorkLimitEndsIt) {
   const qo::WorkLimit saved = qo::tls_work_limit;
   qo::work_limit_set(qo::work_limit_steps() + 1);

@@ -157,6 +157,8 @@ PyStatus require(const PyRes<bool>& condition, std::string_view message);
 // zero), at every depth of Lists, Tuples (which become Lists) and Dicts;
 // other kinds unchanged. The last step of every procedure.
 PyResult round_result(const PyValue& x);
+// The same for a result nothing else holds: a Dict is rounded where it is.
+PyResult round_result(PyValue&& x);
 
 // ---- Module constants ----------------------------------------------------------------
 

@@ -136,9 +136,18 @@ struct Working {
   InputMap procedure_inputs;
   std::unordered_map<std::string, std::string> text_inputs;
 
+  explicit Working(std::size_t inputs) {
+    si_values.reserve(inputs);
+    numeric_order.reserve(inputs);
+    procedure_inputs.reserve(inputs);
+  }
+
   void record_number(const std::string& name, double si) {
-    if (si_values.find(name) == si_values.end()) numeric_order.push_back(name);
-    si_values[name] = si;
+    const auto [it, added] = si_values.try_emplace(name, si);
+    if (added)
+      numeric_order.push_back(name);
+    else
+      it->second = si;
     procedure_inputs.insert_or_assign(name, TypedInput::number(si));
   }
 
@@ -196,7 +205,7 @@ bool condition_holds(const PackCondition& cond, const ExprValues& values) {
   return false;
 }
 
-Answer answer_from_outputs(const PackProcedure& proc, std::vector<AnswerValue> values, const SiList& si,
+Answer answer_from_outputs(const PackProcedure& proc, std::vector<AnswerValue> values, SiList si,
                            const Working& work, double residual, const Pack& pack) {
   Answer a;
   const bool solved = residual <= kResidualTolerance;
@@ -214,11 +223,12 @@ Answer answer_from_outputs(const PackProcedure& proc, std::vector<AnswerValue> v
   a.unit = primary != nullptr ? unit_of_kind(pack, primary->kind) : std::string();
   a.solved_for = proc.primary;
   a.target = proc.primary;
-  a.si = si;
+  a.si = std::move(si);
   a.name = proc.name;
   a.equation = proc.method;
   a.assumptions = proc.assumptions;
   a.phrase = proc.outputs.empty() ? std::string() : proc.outputs.front().meaning;
+  a.given.reserve(work.numeric_order.size() + work.text_inputs.size());
   for (const std::string& name : work.numeric_order) {
     const PackInput* decl = declared_input(proc, name);
     a.given.push_back(GivenInput{name, decl != nullptr ? unit_of_kind(pack, decl->kind) : std::string(),
@@ -365,12 +375,10 @@ std::vector<AnswerValue> outputs_to_values(const std::vector<ProcedureOutput>& o
 
 // ---- The procedure path ----------------------------------------------------------------
 
-Answer run_procedure_capability(const Pack& pack, std::string_view key, const RequestInputs& inputs) {
-  const PackProcedure* found = find_procedure(pack.procedures, key);
-  if (found == nullptr) return answer_from_message(kInvalidInput, "unknown capability '" + std::string(key) + "'");
-  const PackProcedure& proc = *found;
+namespace {
 
-  Working work;
+Answer run_found_procedure(const Pack& pack, const PackProcedure& proc, const RequestInputs& inputs) {
+  Working work(inputs.size());
   for (const auto& [name, value] : inputs) {
     const PackInput* decl = declared_input(proc, name);
     if (decl == nullptr) {
@@ -409,7 +417,7 @@ Answer run_procedure_capability(const Pack& pack, std::string_view key, const Re
                                                 join(missing_meanings, "; ") + "). Example: " +
                                                 proc.structured_example + ".");
 
-  const SiList si = work.si_list();
+  SiList si = work.si_list();
 
   for (const PackInput& in : proc.inputs) {
     if (in.kind != "integer") continue;
@@ -435,13 +443,22 @@ Answer run_procedure_capability(const Pack& pack, std::string_view key, const Re
   for (const ProcedureOutput& out : result.outputs)
     if (holds_non_finite_number(out.value))
       return answer_invalid_input(proc, si, "the result is not a finite number for these inputs");
-  return answer_from_outputs(proc, outputs_to_values(result.outputs, proc, pack), si, work, result.residual, pack);
+  return answer_from_outputs(proc, outputs_to_values(result.outputs, proc, pack), std::move(si), work, result.residual,
+                             pack);
+}
+
+}  // namespace
+
+Answer run_procedure_capability(const Pack& pack, std::string_view key, const RequestInputs& inputs) {
+  const PackProcedure* found = find_procedure(pack.procedures, key);
+  if (found == nullptr) return answer_from_message(kInvalidInput, "unknown capability '" + std::string(key) + "'");
+  return run_found_procedure(pack, *found, inputs);
 }
 
 Answer compute_capability(const Pack& pack, std::string_view key, const RequestInputs& inputs,
                           const std::optional<std::string>& target) {
   // A procedure has a fixed primary output and ignores the target.
-  if (find_procedure(pack.procedures, key) != nullptr) return run_procedure_capability(pack, key, inputs);
+  if (const PackProcedure* proc = find_procedure(pack.procedures, key)) return run_found_procedure(pack, *proc, inputs);
   for (const PackRelation& rel : pack.relations)
     if (rel.key.size() == key.size() && rel.key == key) return run_formula_capability(pack, rel, inputs, target);
   return answer_from_message(kInvalidInput, "unknown capability '" + std::string(key) + "'");

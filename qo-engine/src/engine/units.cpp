@@ -6,6 +6,9 @@
 #include "utf8_scan.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qo {
@@ -517,7 +520,9 @@ std::optional<Exponent> parse_rational(std::string_view text) {
   return Exponent{*v, 1};
 }
 
-TextResult<Unit> parse_quantity(std::string_view text) {
+namespace {
+
+TextResult<Unit> read_quantity(std::string_view text) {
   std::u32string norm;
   {
     std::string mapped;
@@ -550,6 +555,29 @@ TextResult<Unit> parse_quantity(std::string_view text) {
   if (!u) return u;
   if (p.pos != p.toks.size()) return p.not_a_unit();
   return u;
+}
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Requests name the same few units over and over: each thread keeps what it
+// has read (a bounded number of short texts; values never cross threads).
+constexpr std::size_t kMemoEntries = 512;
+constexpr std::size_t kMemoTextBytes = 64;
+
+}  // namespace
+
+TextResult<Unit> parse_quantity(std::string_view text) {
+  thread_local std::unordered_map<std::string, TextResult<Unit>, TextHash, std::equal_to<>> memo;
+  if (const auto it = memo.find(text); it != memo.end()) return it->second;
+  TextResult<Unit> read = read_quantity(text);
+  if (text.size() <= kMemoTextBytes) {
+    if (memo.size() >= kMemoEntries) memo.clear();
+    memo.emplace(std::string(text), read);
+  }
+  return read;
 }
 
 }  // namespace qo

@@ -132,16 +132,6 @@ PyValue py_new_set_unchecked(std::vector<PyValue> items) {
 
 PyValue py_new_function(PyFunctionObj* adopt) { return PyValue::adopt(PyKind::Function, adopt); }
 
-PyValue bigint_to_value(const mpz_class& n) {
-  if (mpz_fits_slong_p(n.get_mpz_t())) return PyValue::from_int(mpz_get_si(n.get_mpz_t()));
-  return PyValue::adopt(PyKind::BigInt, new PyBigIntObj(n));
-}
-
-PyValue bigint_to_value(mpz_class&& n) {
-  if (mpz_fits_slong_p(n.get_mpz_t())) return PyValue::from_int(mpz_get_si(n.get_mpz_t()));
-  return PyValue::adopt(PyKind::BigInt, new PyBigIntObj(std::move(n)));
-}
-
 PyValue py_new_fraction(mpq_class q) { return PyValue::adopt(PyKind::Fraction, new PyFractionObj(std::move(q))); }
 
 PyValue py_new_mpf(PyMpfObj* adopt) { return PyValue::adopt(PyKind::Mpf, adopt); }

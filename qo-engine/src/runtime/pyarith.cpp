@@ -121,58 +121,13 @@ PyRes<ComplexPair> cdiv(ComplexPair a, ComplexPair b) {
   return ComplexPair{nan, nan};
 }
 
-// A read-only big-integer view of a Bool, Int or BigInt, without allocating
-// for the 64-bit kinds.
-class IntView {
- public:
-  explicit IntView(std::int64_t v) { set_small(v); }
-  explicit IntView(const PyValue& v) {
-    if (v.is_bigint())
-      ptr_ = v.as_bigint().get_mpz_t();
-    else
-      set_small(v.as_small_int());
-  }
-  IntView(const IntView&) = delete;
-  IntView& operator=(const IntView&) = delete;
-  mpz_srcptr get() const { return ptr_; }
-
- private:
-  void set_small(std::int64_t v) {
-    limb_ = v < 0 ? ~static_cast<mp_limb_t>(v) + 1 : static_cast<mp_limb_t>(v);
-    ptr_ = mpz_roinit_n(view_, &limb_, v < 0 ? -1 : v > 0 ? 1 : 0);
-  }
-  mp_limb_t limb_ = 0;
-  mpz_t view_;
-  mpz_srcptr ptr_ = nullptr;
-};
-
-static_assert(sizeof(mp_limb_t) == sizeof(std::int64_t));
-
-// An integer result computed straight into its payload.
-template <class F>
-PyResult big_result(F compute) {
-  auto* obj = new PyBigIntObj(mpz_class());
-  compute(obj->v.get_mpz_t());
-  if (mpz_fits_slong_p(obj->v.get_mpz_t())) {
-    std::int64_t i = mpz_get_si(obj->v.get_mpz_t());
-    delete obj;
-    return py_int(i);
-  }
-  return PyValue::adopt(PyKind::BigInt, obj);
-}
-
+// + - * of two integers of which at least one is a BigInt or whose 64-bit
+// result overflowed.
 template <Op op>
-PyResult big_op(mpz_srcptr x, mpz_srcptr y) {
-  if constexpr (op == Op::Add) return big_result([&](mpz_ptr r) { mpz_add(r, x, y); });
-  if constexpr (op == Op::Sub) return big_result([&](mpz_ptr r) { mpz_sub(r, x, y); });
-  std::uint64_t lx = mpz_sizeinbase(x, 2), ly = mpz_sizeinbase(y, 2);
-  // The product has lx + ly - 1 or lx + ly bits: refuse before multiplying.
-  if (mpz_sgn(x) != 0 && mpz_sgn(y) != 0 && lx + ly - 1 > kMaxExactBits)
-    return unsupported_error("an integer beyond 64 bits");
-  auto r = big_result([&](mpz_ptr out) { mpz_mul(out, x, y); });
-  if (r.ok() && r.value().is_bigint() && bit_length(r.value().as_bigint()) > kMaxExactBits)
-    return unsupported_error("an integer beyond 64 bits");
-  return r;
+PyResult big_op(const PyValue& a, const PyValue& b) {
+  if constexpr (op == Op::Add) return int_add(a, b);
+  if constexpr (op == Op::Sub) return int_sub(a, b);
+  return int_mul(a, b);
 }
 
 PyResult fraction_with_float(Op op, const PyValue& a, const PyValue& b);
@@ -200,13 +155,10 @@ PyResult additive(const PyValue& a, const PyValue& b) {
       over = __builtin_mul_overflow(x, y, &r);
     if (!over) [[likely]]
       return py_int(r);
-    return big_op<op>(IntView(x).get(), IntView(y).get());
+    return big_op<op>(a, b);
   }
   // Big integers.
-  if ((a.is_bigint() || b.is_bigint()) && a.is_integer() && b.is_integer()) {
-    IntView x(a), y(b);
-    return big_op<op>(x.get(), y.get());
-  }
+  if ((a.is_bigint() || b.is_bigint()) && a.is_integer() && b.is_integer()) return big_op<op>(a, b);
   // Complex.
   if (a.is_complex() || b.is_complex()) {
     auto x = py_to_complex(a);
@@ -381,10 +333,7 @@ PyResult bigint_product_to_value(mpz_class product) {
 }
 
 PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b) {
-  std::uint64_t la = bit_length(a), lb = bit_length(b);
-  // The product has la + lb - 1 or la + lb bits.
-  if (la != 0 && lb != 0 && la + lb - 1 > kMaxExactBits) return unsupported_error("an integer beyond 64 bits");
-  return bigint_product_to_value(mpz_class(a * b));
+  return int_mul_limited(a.get_mpz_t(), b.get_mpz_t());
 }
 
 PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e) {
@@ -607,9 +556,15 @@ PyResult py_neg(const PyValue& a) {
   switch (a.kind()) {
     case PyKind::Bool: return py_int(a.as_bool() ? -1 : 0);
     case PyKind::Int:
-      if (a.as_int() == INT64_MIN) return bigint_to_value(mpz_class(-mpz_from_i64(INT64_MIN)));
+      if (a.as_int() == INT64_MIN) {
+        const mp_limb_t magnitude = static_cast<mp_limb_t>(INT64_MAX) + 1;
+        return bigint_from_limbs(&magnitude, 1, false);
+      }
       return py_int(-a.as_int());
-    case PyKind::BigInt: return bigint_to_value(mpz_class(-a.as_bigint()));
+    case PyKind::BigInt: {
+      mpz_srcptr z = a.as_bigint().get_mpz_t();
+      return bigint_from_limbs(mpz_limbs_read(z), mpz_size(z), mpz_sgn(z) > 0);
+    }
     case PyKind::Float: return py_float(-a.as_float());
     case PyKind::Complex: return py_complex(-a.real(), -a.imag());
     case PyKind::Fraction: return py_new_fraction(mpq_class(-a.as_fraction()));

@@ -2,12 +2,16 @@
 // specifications, and the integer, float, complex and fraction presentations.
 #include "qo/runtime/pyfmt.h"
 
+#include "qo/runtime/floattext.h"
 #include "qo/runtime/num.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -296,6 +300,113 @@ PyRes<std::string> float_spec_result(double x, std::string_view spec) {
 }  // namespace
 
 // ---- significant-digit formatting -------------------------------------------
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr std::array<u128, 28> kPow10U128 = [] {
+  std::array<u128, 28> t{};
+  u128 r = 1;
+  for (auto& v : t) v = r, r *= 10;
+  return t;
+}();
+
+int bits_of(u128 v) {
+  const auto hi = static_cast<std::uint64_t>(v >> 64), lo = static_cast<std::uint64_t>(v);
+  if (hi != 0) return 128 - __builtin_clzll(hi);
+  return lo != 0 ? 64 - __builtin_clzll(lo) : 0;
+}
+
+struct Quotient {
+  std::uint64_t whole;  // floor(m * 2^q / 10^p)
+  bool up;              // the exact quotient rounds to whole + 1 (half to even)
+};
+
+// m * 2^q / 10^p on 128-bit integers; empty when a term would not fit.
+std::optional<Quotient> scaled_quotient(std::uint64_t m, int q, int p) {
+  u128 num, den;
+  if (p <= 0) {
+    if (-p > 22 || q >= 0 || -q > 120) return std::nullopt;
+    // A power of two below: shifts.
+    num = u128(m) * kPow10U128[-p];  // below 2^53 * 2^74
+    const int r = -q;
+    const u128 whole = num >> r, rem = num & ((u128(1) << r) - 1), half = u128(1) << (r - 1);
+    if (whole >= (u128(1) << 63)) return std::nullopt;
+    return Quotient{static_cast<std::uint64_t>(whole), rem > half || (rem == half && (whole & 1) != 0)};
+  } else {
+    if (p > 27) return std::nullopt;
+    const u128 ten = kPow10U128[p];
+    if (q >= 0) {
+      if (q > 70) return std::nullopt;
+      num = u128(m) << q;
+      den = ten;
+    } else {
+      if (bits_of(ten) - q > 126) return std::nullopt;
+      num = m;
+      den = ten << -q;
+    }
+  }
+  const u128 whole = num / den, rem = num - whole * den;
+  if (whole >= (u128(1) << 63)) return std::nullopt;
+  return Quotient{static_cast<std::uint64_t>(whole), 2 * rem > den || (2 * rem == den && (whole & 1) != 0)};
+}
+
+// The n-digit rounding of |x| computed exactly on integers: |x| = m * 2^q,
+// the kept digits are m * 2^q / 10^p rounded, for the p that leaves n digits
+// before the point, read back by one exact product or quotient.
+std::optional<double> round_on_integers(unsigned n, double ax) {
+  if (n > 15 || ax < 1e-290 || ax > 1e290) return std::nullopt;
+  // A normal double: m = 2^52 + fraction bits, |x| = m * 2^q.
+  std::uint64_t bits;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+  const int q = static_cast<int>(bits >> 52) - 1075;
+  const auto low = static_cast<std::uint64_t>(kPow10U128[n - 1]);
+  const std::uint64_t high = low * 10;
+  // floor(log10(2) * (q + 52)) estimates the power of ten of |x|; the digit
+  // count of the truncated quotient corrects it (a carry of the rounding to
+  // 10^n is the right number all the same).
+  int p = ((q + 52) * 78913 >> 18) - static_cast<int>(n - 1);
+  for (int tries = 0; tries < 3; ++tries) {
+    const std::optional<Quotient> quo = scaled_quotient(m, q, p);
+    if (!quo) return std::nullopt;
+    if (quo->whole < low) {
+      --p;
+      continue;
+    }
+    if (quo->whole >= high) {
+      ++p;
+      continue;
+    }
+    if (p < -22 || p > 22) return std::nullopt;
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double v = static_cast<double>(quo->whole + (quo->up ? 1 : 0));
+    return p >= 0 ? v * kPow10[p] : v / kPow10[-p];
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+double round_significant(unsigned n, double x) {
+  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(x) || x == 0.0) return x;
+  const unsigned d = n == 0 ? 1 : n;
+  const double ax = std::fabs(x);
+  std::optional<double> back = round_on_integers(d, ax);
+  if (!back) {
+    // The exactly rounded digits of format_significant, read back as they
+    // come: the plain and exponent forms of one digit string are one number.
+    char buf[48];
+    const auto conv = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, static_cast<int>(d - 1));
+    if (conv.ec != std::errc()) formatting_out_of_range();
+    back = parse_decimal(std::string_view(buf, static_cast<std::size_t>(conv.ptr - buf)));
+    if (!back) formatting_out_of_range();
+  }
+  return std::signbit(x) ? -*back : *back;
+}
 
 std::string format_significant(unsigned n, double x) {
   unsigned d = n == 0 ? 1 : n;

@@ -5,6 +5,7 @@
 #include "qo/runtime/pysym.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace qo {
@@ -87,37 +88,54 @@ std::string float_repr(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
-  ShortestDigits sd = shortest_digits(x);
-  const std::string& d = sd.digits;
-  int e = sd.exponent;
-  int n = static_cast<int>(d.size());
-  std::string out;
-  if (x < 0) out += '-';
+  // The shortest digits ("d.ddde+XX"), laid out on the stack in one of
+  // Python's forms, then made a string once.
+  char sci[40];
+  const auto conv = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific);
+  const char* epos = conv.ptr;
+  while (*(epos - 1) != 'e') --epos;
+  int e = 0;
+  std::from_chars(*epos == '+' ? epos + 1 : epos, conv.ptr, e);
+  char d[24];
+  int n = 0;
+  for (const char* p = sci; p < epos - 1; ++p)
+    if (*p != '.') d[n++] = *p;
+  while (n > 1 && d[n - 1] == '0') --n;
+
+  char out[48];
+  char* o = out;
+  auto put = [&o](const char* from, int count) {
+    for (int i = 0; i < count; ++i) *o++ = from[i];
+  };
+  auto zeros = [&o](int count) {
+    for (int i = 0; i < count; ++i) *o++ = '0';
+  };
+  if (x < 0) *o++ = '-';
   if (e < -4 || e >= 16) {
-    out += d[0];
+    *o++ = d[0];
     if (n > 1) {
-      out += '.';
-      out.append(d, 1, std::string::npos);
+      *o++ = '.';
+      put(d + 1, n - 1);
     }
-    out += 'e';
-    out += e < 0 ? '-' : '+';
-    int a = e < 0 ? -e : e;
-    if (a < 10) out += '0';
-    out += std::to_string(a);
+    *o++ = 'e';
+    *o++ = e < 0 ? '-' : '+';
+    const int a = e < 0 ? -e : e;
+    if (a < 10) *o++ = '0';
+    o = std::to_chars(o, out + sizeof out, a).ptr;
   } else if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out += d;
+    put("0.", 2);
+    zeros(-e - 1);
+    put(d, n);
   } else if (e + 1 < n) {
-    out.append(d, 0, static_cast<std::size_t>(e + 1));
-    out += '.';
-    out.append(d, static_cast<std::size_t>(e + 1), std::string::npos);
+    put(d, e + 1);
+    *o++ = '.';
+    put(d + e + 1, n - e - 1);
   } else {
-    out += d;
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    out += ".0";
+    put(d, n);
+    zeros(e + 1 - n);
+    put(".0", 2);
   }
-  return out;
+  return std::string(out, o);
 }
 
 std::string str_repr(std::string_view s) {

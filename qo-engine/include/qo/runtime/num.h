@@ -43,6 +43,16 @@ PyResult bigint_product_to_value(mpz_class product);
 // before multiplying.
 PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b);
 
+// a + b, a - b and a * b of Bool, Int or BigInt operands: an Int when the
+// result fits in 64 bits, which allocates nothing, else a BigInt allocated
+// once. The product is refused beyond kMaxExactBits with Unsupported "an
+// integer beyond 64 bits".
+PyValue int_add(const PyValue& a, const PyValue& b);
+PyValue int_sub(const PyValue& a, const PyValue& b);
+PyResult int_mul(const PyValue& a, const PyValue& b);
+// int_mul of two GMP integers.
+PyResult int_mul_limited(mpz_srcptr x, mpz_srcptr y);
+
 // x ** e, refused when e * (bit length of |x| - 1) exceeds kMaxExactBits.
 PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e);
 

@@ -394,9 +394,27 @@ class PyValue {
 static_assert(sizeof(PyValue) == 24);
 
 // Payloads of the shared kinds.
+
+// The magnitude's limbs follow the header in the same allocation, so a big
+// integer costs one allocation. `v` is a read-only GMP view of those limbs:
+// its allocated size is 0, so GMP never grows or frees them.
 struct PyBigIntObj final : PyObj {
   mpz_class v;
-  explicit PyBigIntObj(mpz_class x) : v(std::move(x)) {}
+  mp_limb_t* limbs() { return reinterpret_cast<mp_limb_t*>(this + 1); }
+  // An object with room for `n` limbs; write them, then seal.
+  static PyBigIntObj* make(std::size_t n);
+  // Points the view at the first `n` limbs, the highest of them nonzero
+  // (the fields of GMP's documented layout, as mpz_roinit_n sets them).
+  void seal(std::size_t n, bool negative) {
+    mpz_ptr z = v.get_mpz_t();
+    z->_mp_alloc = 0;
+    z->_mp_size = negative ? -static_cast<int>(n) : static_cast<int>(n);
+    z->_mp_d = limbs();
+  }
+  static void operator delete(void* p) { ::operator delete(p); }
+
+ private:
+  PyBigIntObj() = default;
 };
 
 struct PyFractionObj final : PyObj {
@@ -493,6 +511,9 @@ PyValue py_new_function(PyFunctionObj* adopt);
 // An integer result: an Int when it fits in 64 bits, else a BigInt.
 PyValue bigint_to_value(const mpz_class& n);
 PyValue bigint_to_value(mpz_class&& n);
+// The same from a magnitude of `n` limbs (high zero limbs allowed) and a
+// sign; the limbs are copied.
+PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative);
 // A Fraction from a ratio in lowest terms with a positive denominator.
 PyValue py_new_fraction(mpq_class q);
 // A new mpf value from a payload.

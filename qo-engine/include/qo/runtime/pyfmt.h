@@ -21,6 +21,10 @@ namespace qo {
 // A count above 65536 is a defect of the caller and stops the program.
 std::string format_significant(unsigned n, double x);
 
+// The double that the text of format_significant(n, x) reads back to (NaN for
+// any NaN), without making the text. 1 <= n <= 17.
+double round_significant(unsigned n, double x);
+
 // ---- format specifications -----------------------------------------------------
 
 // Largest width a specification may ask for.

@@ -173,8 +173,10 @@ void grid_row(int columns, float width, float gap, std::size_t count, float spac
 
 bool wrapping_button(const char* id, std::string_view text, float max_width) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  ImFont* font = ImGui::GetFont();
-  const float size = ImGui::GetFontSize();
+  // The button text style: proportional, 14 points.
+  constexpr float size = 14.0f;
+  ImFont* font = family_font(kProportional, size);
+  if (font == nullptr) font = ImGui::GetFont();
   const char* begin = text.data();
   const char* end = begin + text.size();
   const float text_room = std::max(max_width - 2.0f * style.FramePadding.x, 1.0f);

@@ -143,7 +143,19 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
           event.window.windowID == SDL_GetWindowID(window))
         running = false;
       if (event.type != repaint_event) ImGui_ImplSDL2_ProcessEvent(&event);
+      if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        // The modifiers as they were at this key: SDL's current state already
+        // holds every queued event, such as the release of Ctrl after Ctrl+K.
+        const Uint16 mod = event.key.keysym.mod;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+      }
       frames_left = kFramesAfterInput;
+      // ImGui sees a key only as down or up at the start of a frame: a press
+      // and its release in one batch would vanish, so a press ends the batch.
+      if (event.type == SDL_KEYDOWN) break;
       have_event = SDL_PollEvent(&event) != 0;
     }
     if (!running) break;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "desktop/asking.h"
 #include "qo/ask/ask.h"
 
 namespace desktop {
@@ -53,8 +54,9 @@ std::unique_ptr<DesktopApp> start_app(const LaunchOptions& options, bool system_
   app->services = std::move(services);
   app->dark = choose_dark(options.theme, system_dark);
   if (app->services.spawn) app->services.spawn(warmup_worker);  // start-up goes on without it
-  if (options.ask) {
+  if (options.ask) {  // a question wins over --open, even one that reads as nothing
     app->question = *options.ask;
+    ask_question(*app);
   } else if (options.open) {
     const auto [model, key] = split_open(*options.open);
     if (model == hp::kModelId) {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <utility>
 
+#include "qo/runtime/py.h"
+#include "qo/runtime/pymethods.h"
+
 namespace desktop {
 
 namespace {
@@ -40,6 +43,12 @@ std::string count_text(std::size_t n) {
 }
 
 }  // namespace
+
+std::string upper_case(std::string_view text) {
+  const qo::PyResult upper = qo::py_call_method(qo::py_new_str(text), "upper", {});
+  if (!upper.ok() || !upper.value().is_str()) return std::string(text);
+  return std::string(upper.value().as_str());
+}
 
 std::string_view outcome_heading(std::string_view outcome) {
   for (const OutcomeHeading& entry : kOutcomeHeadings)

@@ -207,11 +207,9 @@ int run_selftest(const std::function<void(const std::function<void(const TextMea
   results.rows = std::move(*rows);
 
   const std::vector<CheckedCapability> caps = checked_capabilities(sources, model_document);
-  results.ask = ask_check(caps, [](std::string_view model_id, std::string_view question) {
-    for (const hp::ModelEntry& model : hp::MODELS)
-      if (model.model_id == model_id) return qo::read_question(model.get_pack(), question);
-    return qo::Json();
-  });
+  // The window's own road: the question through the ask bridge of the
+  // registered model, judged by the reading it gives.
+  results.ask = ask_bridge_check(caps, [](std::string_view, std::string_view question) { return ask_bridge(question); });
   with_fonts([&](const TextMeasurer& fonts) { results.math = math_check(caps, fonts); });
 
   results.seconds = ms_since(start) / 1000.0;

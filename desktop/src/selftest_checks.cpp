@@ -5,6 +5,7 @@
 #include "desktop/math.h"
 #include "desktop/math_paint.h"
 #include "desktop/selftest.h"
+#include "qo/runtime/typed_input.h"
 
 namespace desktop {
 
@@ -18,11 +19,20 @@ const std::string* text_member(const qo::Json& object, std::string_view name) {
   return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
 }
 
-std::string_view trim_blanks(std::string_view text) {
-  const std::string_view blanks = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+std::string_view trim_blanks(std::string_view text) { return qo::trim_unicode_white_space(text); }
+
+void count_reading(AskCounts& counts, QuestionReading reading) {
+  switch (reading) {
+    case QuestionReading::Own:
+      ++counts.read_as_own;
+      ++counts.own_in_top6;
+      break;
+    case QuestionReading::OwnInTop6:
+      ++counts.own_in_top6;
+      break;
+    case QuestionReading::Other:
+      break;
+  }
 }
 
 bool has_equation_text(const CapData& cap) {
@@ -74,17 +84,28 @@ AskCounts ask_check(const std::vector<CheckedCapability>& caps,
     const std::string_view question = trim_blanks(cap.data->question);
     if (question.empty()) continue;
     ++counts.example_questions;
-    switch (classify_reading(read(cap.model_id, question), cap.key)) {
-      case QuestionReading::Own:
-        ++counts.read_as_own;
-        ++counts.own_in_top6;
-        break;
-      case QuestionReading::OwnInTop6:
-        ++counts.own_in_top6;
-        break;
-      case QuestionReading::Other:
-        break;
-    }
+    count_reading(counts, classify_reading(read(cap.model_id, question), cap.key));
+  }
+  return counts;
+}
+
+QuestionReading classify_reading(const AskOutcome& outcome, std::string_view model_id, std::string_view key) {
+  const auto* reading = std::get_if<AskReading>(&outcome);
+  if (reading == nullptr) return QuestionReading::Other;
+  const auto is_this = [&](const SearchHit& hit) { return hit.model_id == model_id && hit.key == key; };
+  if (is_this(reading->hit)) return QuestionReading::Own;
+  return std::any_of(reading->alternatives.begin(), reading->alternatives.end(), is_this) ? QuestionReading::OwnInTop6
+                                                                                          : QuestionReading::Other;
+}
+
+AskCounts ask_bridge_check(const std::vector<CheckedCapability>& caps,
+                           const std::function<AskOutcome(std::string_view, std::string_view)>& ask) {
+  AskCounts counts;
+  for (const CheckedCapability& cap : caps) {
+    const std::string_view question = trim_blanks(cap.data->question);
+    if (question.empty()) continue;
+    ++counts.example_questions;
+    count_reading(counts, classify_reading(ask(cap.model_id, question), cap.model_id, cap.key));
   }
   return counts;
 }

@@ -386,6 +386,57 @@ TEST(SelftestQuestions, CountsAndSkipsEmptyQuestions) {
   EXPECT_EQ(counts.own_in_top6, 2u);
 }
 
+TEST(SelftestQuestions, ClassifyWhatTheAskBridgeGives) {
+  const auto hit = [](std::string_view model, const char* key) {
+    desktop::SearchHit h;
+    h.model_id = model;
+    h.key = key;
+    return h;
+  };
+  const auto reading = [&](const char* key, std::vector<desktop::SearchHit> alternatives) {
+    desktop::AskReading r;
+    r.hit = hit("m", key);
+    r.alternatives = std::move(alternatives);
+    return desktop::AskOutcome(r);
+  };
+  struct Case {
+    const char* name;
+    desktop::AskOutcome outcome;
+    QuestionReading reading;
+  };
+  const Case cases[] = {
+      {"own", reading("k", {hit("m", "a")}), QuestionReading::Own},
+      {"among the alternatives", reading("o", {hit("m", "a"), hit("m", "k")}), QuestionReading::OwnInTop6},
+      {"not offered", reading("o", {hit("m", "a")}), QuestionReading::Other},
+      {"same key of another model", reading("o", {hit("n", "k")}), QuestionReading::Other},
+      {"unread question offering it", desktop::AskResults{"no", {hit("m", "k")}}, QuestionReading::Other},
+  };
+  for (const Case& c : cases) EXPECT_EQ(desktop::classify_reading(c.outcome, "m", "k"), c.reading) << c.name;
+}
+
+TEST(SelftestQuestions, BridgeCheckCountsAndSkipsBlankQuestions) {
+  desktop::CapData with, without, blank;
+  with.question = "\u00a0 what is k? \u3000";
+  blank.question = " \t\u2003";
+  const std::vector<desktop::CheckedCapability> caps = {
+      {"m", "k", &with}, {"m", "j", &without}, {"m", "b", &blank}, {"m", "other", &with}};
+  std::vector<std::string> asked;
+  const AskCounts counts = desktop::ask_bridge_check(caps, [&](std::string_view, std::string_view q) {
+    asked.emplace_back(q);
+    desktop::AskReading r;
+    r.hit.model_id = "m";
+    r.hit.key = "k";
+    r.alternatives.emplace_back();
+    r.alternatives.back().model_id = "m";
+    r.alternatives.back().key = "other";
+    return desktop::AskOutcome(r);
+  });
+  EXPECT_EQ(asked, (std::vector<std::string>{"what is k?", "what is k?"}));
+  EXPECT_EQ(counts.example_questions, 2u);
+  EXPECT_EQ(counts.read_as_own, 1u);
+  EXPECT_EQ(counts.own_in_top6, 2u);
+}
+
 // Every character half the size wide; nothing else is needed to lay out.
 class HalfWidth : public desktop::TextMeasurer {
  public:
@@ -430,6 +481,12 @@ TEST(SelftestRealModel, QuestionsAndFormulas) {
   EXPECT_EQ(ask.example_questions, 96u);
   EXPECT_EQ(ask.read_as_own, 96u);
   EXPECT_EQ(ask.own_in_top6, 96u);
+  // The window's road gives the same figures.
+  const AskCounts bridged = desktop::ask_bridge_check(
+      caps, [](std::string_view, std::string_view question) { return desktop::ask_bridge(question); });
+  EXPECT_EQ(bridged.example_questions, 96u);
+  EXPECT_EQ(bridged.read_as_own, 96u);
+  EXPECT_EQ(bridged.own_in_top6, 96u);
   const MathCounts math = desktop::math_check(caps, HalfWidth());
   EXPECT_EQ(math.formulas, 96u);
   EXPECT_EQ(math.typeset, 96u);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "desktop/figures_bridge.h"
+#include "desktop/page_form.h"
 #include "desktop/selftest.h"
 #include "shell/math_fonts.h"
 #include "shell/textures.h"
@@ -44,7 +45,7 @@ class DesktopUi final : public shell::App {
       apply_theme(app.dark);
       styled_dark_ = app.dark;
     }
-    shortcuts(app);
+    const desktop::KeyRecord keys = shortcuts(app);
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
@@ -66,7 +67,7 @@ class DesktopUi final : public shell::App {
     ImGui::SameLine(0, 0);
     splitter();
     ImGui::SameLine(0, 0);
-    central(app, palette);
+    central(app, palette, keys);
     ImGui::End();
     ImGui::PopStyleColor();
 
@@ -86,14 +87,15 @@ class DesktopUi final : public shell::App {
   }
 
  private:
-  void shortcuts(desktop::DesktopApp& app) {
+  // The global shortcuts act first; the page learns which keys they took.
+  desktop::KeyRecord shortcuts(desktop::DesktopApp& app) {
     const ImGuiIO& io = ImGui::GetIO();
     desktop::FrameKeys keys;
     keys.ctrl_k = io.KeyCtrl && take_key(SDL_SCANCODE_K);
     keys.widget_focused = io.WantTextInput || ImGui::IsAnyItemActive();
     if (io.KeyCtrl) keys.ctrl_enter = take_key(SDL_SCANCODE_RETURN) || take_key(SDL_SCANCODE_KP_ENTER);
     keys.enter = ImGui::IsKeyPressed(SDL_SCANCODE_RETURN, false) || ImGui::IsKeyPressed(SDL_SCANCODE_KP_ENTER, false);
-    desktop::apply_shortcuts(app, keys);
+    return desktop::handle_frame_keys(app, keys);
   }
 
   // A framed region: fill, hairline, inner margin.
@@ -123,7 +125,7 @@ class DesktopUi final : public shell::App {
     if (ImGui::IsItemActive()) side_width_ += ImGui::GetIO().MouseDelta.x;
   }
 
-  void central(desktop::DesktopApp& app, const desktop::Palette& palette) {
+  void central(desktop::DesktopApp& app, const desktop::Palette& palette, const desktop::KeyRecord& keys) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, colour4(palette.bg));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 14));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
@@ -135,7 +137,7 @@ class DesktopUi final : public shell::App {
     ImGui::SameLine(0, 0);
     ImGui::BeginGroup();
     ImGui::PushItemWidth(column.width);
-    draw_page(app, column.width, palette);
+    draw_page(app, column.width, palette, keys);
     ImGui::PopItemWidth();
     ImGui::EndGroup();
     ImGui::EndChild();
@@ -153,6 +155,7 @@ class DesktopUi final : public shell::App {
 std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shared_ptr<desktop::Repaint> repaint) {
   const bool system_dark = options.theme != "dark" && options.theme != "light" && shell::system_prefers_dark();
   install_fonts();
+  shell::add_math_fonts();
   apply_theme(desktop::choose_dark(options.theme, system_dark));
   auto app = desktop::start_app(options, system_dark, desktop::default_services(std::move(repaint), upload));
   auto shell_app = std::make_unique<DesktopUi>(std::move(app));

@@ -4,40 +4,35 @@
 
 #include <imgui.h>
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "desktop/app_state.h"
+#include "desktop/panels.h"
 #include "shell/fonts.h"
 #include "shell/widgets.h"
 #include "ui/ui.h"
 
 namespace ui::text {
 
-// The monospace face when the atlas has one, else the default face.
-inline ImFont* mono_font() { return shell::family_font(shell::kMonospace, 14.0f); }
-
-inline ImFont* sans_font() { return ImGui::GetIO().FontDefault; }
-
-inline ImFont* strong_font() {
-  ImFont* font = bold_font();
-  return font != nullptr ? font : sans_font();
+// A family's font baked nearest above `size`, at `size` points.
+inline shell::TextStyle face(std::string_view family, float size, ImU32 colour_or_default) {
+  return {shell::family_font(family, size), size, colour_or_default};
 }
 
-inline shell::TextStyle bold(float size, std::uint32_t rgb) { return {strong_font(), size, colour(rgb)}; }
-inline shell::TextStyle bold(float size) { return {strong_font(), size, 0}; }
-inline shell::TextStyle sans(float size, std::uint32_t rgb) { return {sans_font(), size, colour(rgb)}; }
-inline shell::TextStyle mono(float size, std::uint32_t rgb) { return {mono_font(), size, colour(rgb)}; }
+// The bold family at body size, for buttons that set their own font.
+inline ImFont* strong_font() { return shell::family_font(shell::kBold, 14.5f); }
+
+inline shell::TextStyle bold(float size, std::uint32_t rgb) { return face(shell::kBold, size, colour(rgb)); }
+inline shell::TextStyle bold(float size) { return face(shell::kBold, size, 0); }
+inline shell::TextStyle sans(float size, std::uint32_t rgb) { return face(shell::kProportional, size, colour(rgb)); }
+inline shell::TextStyle mono(float size, std::uint32_t rgb) { return face(shell::kMonospace, size, colour(rgb)); }
 inline shell::TextStyle small(std::uint32_t rgb) { return sans(12.0f, rgb); }
-inline shell::TextStyle body() { return {sans_font(), 14.5f, 0}; }
+inline shell::TextStyle body() { return face(shell::kProportional, 14.5f, 0); }
 
 // A section heading: upper case, 11.5 points, bold.
 inline void section_heading(std::string_view text, std::uint32_t rgb) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  shell::styled_text(upper, bold(11.5f, rgb));
+  shell::styled_text(desktop::upper_case(text), bold(11.5f, rgb));
 }
 
 // Every card of the page: margin 16, radius 10, fill and hairline, then 10

@@ -3,7 +3,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "desktop/ask_bridge.h"
+#include "desktop/asking.h"
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
 #include "ui/ui.h"
@@ -11,13 +11,6 @@
 namespace ui {
 
 namespace {
-
-// Reads the question and opens the capability it reads as, computing it.
-void ask(desktop::DesktopApp& app) {
-  const desktop::AskOutcome outcome = desktop::ask_bridge(app.question);
-  if (const auto* reading = std::get_if<desktop::AskReading>(&outcome))
-    desktop::open_capability(app, reading->hit.model_id, reading->hit.key, true);
-}
 
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -51,7 +44,7 @@ void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, (desktop::kWidgetHeight - 19.0f) / 2.0f));
     const std::string name(desktop::kProductName);
-    if (ImGui::Button(name.c_str())) desktop::go_home(app);
+    if (ImGui::Button(name.c_str())) desktop::go_home_from_top_bar(app);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home");
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(4);
@@ -75,7 +68,7 @@ void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
     clicked = ImGui::Button("Ask");
     ImGui::EndDisabled();
   }
-  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) ask(app);
+  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) desktop::ask_question(app);
 
   top_bar_right(app);
 }

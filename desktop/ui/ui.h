@@ -8,6 +8,7 @@
 
 #include "desktop/app_state.h"
 #include "desktop/launch.h"
+#include "desktop/page_form.h"
 #include "desktop/threads.h"
 #include "shell/window.h"
 
@@ -44,7 +45,7 @@ void card(const char* id, float width, const desktop::Palette& palette, const st
 // The regions of one frame.
 void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette);
 void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette);
-void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& palette);
+void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& palette, const desktop::KeyRecord& keys);
 void draw_about(const desktop::Palette& palette);
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "desktop/ask_bridge.h"
 #include "desktop/compute.h"
 #include "desktop/data.h"
 #include "desktop/figure_view.h"
@@ -86,6 +87,8 @@ struct Services {
   std::function<Computed(const hp::ModelEntry&, const CapabilityForm&, bool dark)> compute;
   // Renders one figure's SVG for a theme.
   std::function<std::shared_ptr<const FigureImage>(const std::string& svg, bool dark)> render;
+  // Reads a question in words (the ask bridge; UI thread).
+  std::function<AskOutcome(std::string_view question)> ask = [](std::string_view q) { return ask_bridge(q); };
 };
 
 struct DesktopApp {
@@ -93,6 +96,8 @@ struct DesktopApp {
   std::shared_ptr<ResultChannel> channel = std::make_shared<ResultChannel>();
   std::string search;
   std::string question;
+  std::optional<AskReading> reading;    // the last question read into a capability
+  std::optional<AskResults> ask_results;  // the last question that was not
   std::optional<std::string> focus_input;
   std::optional<std::pair<std::string_view, std::string>> asked;
   std::optional<std::pair<std::string_view, std::string>> reveal;

@@ -14,6 +14,10 @@
 
 namespace desktop {
 
+// A heading's text in upper case by the full Unicode mapping (the runtime's,
+// independent of the machine's locale); the text itself if that fails.
+std::string upper_case(std::string_view text);
+
 // ---- Answer panel ------------------------------------------------------------
 
 // The heading that names an answer's outcome ("Not computed" for any code the

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/ask_bridge.h"
 #include "desktop/data.h"
 #include "desktop/figure_view.h"
 #include "desktop/math_layout.h"
@@ -123,6 +124,16 @@ std::vector<CheckedCapability> checked_capabilities(const SelftestSources& sourc
 // on the model's pack) and counts the readings.
 AskCounts ask_check(const std::vector<CheckedCapability>& caps,
                     const std::function<qo::Json(std::string_view model_id, std::string_view question)>& read);
+
+// The same for what the window's ask bridge makes of a question: a reading of
+// this model's capability, that capability among the reading's alternatives
+// (already distinct and at most six), or neither (also an unread question).
+QuestionReading classify_reading(const AskOutcome& outcome, std::string_view model_id, std::string_view key);
+
+// Reads every non-empty worked question through `ask` (the window's ask
+// bridge) and counts the readings as the window would show them.
+AskCounts ask_bridge_check(const std::vector<CheckedCapability>& caps,
+                           const std::function<AskOutcome(std::string_view model_id, std::string_view question)>& ask);
 
 // The formula check's counts and failures.
 struct MathCounts {

@@ -265,6 +265,13 @@ PyResult str_item(std::string_view s, const PyValue& index) {
 bool is_real_scalar(const PyValue& v) { return v.is_integer() || v.is_float(); }
 
 PyRes<bool> float_less(const PyValue& a, const PyValue& b, bool or_equal) {
+  // Float and Int, the common operands, without the general conversion.
+  auto plain = [](const PyValue& v, double& out) {
+    if (v.is_float()) return out = v.as_float(), true;
+    if (v.is_int()) return out = static_cast<double>(v.as_int()), true;
+    return false;
+  };
+  if (double x, y; plain(a, x) && plain(b, y)) return or_equal ? x <= y : x < y;
   PY_TRY(double x, py_to_float(a));
   PY_TRY(double y, py_to_float(b));
   return or_equal ? x <= y : x < y;  // false when either is NaN

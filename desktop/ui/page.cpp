@@ -3,6 +3,8 @@
 // figures). Clicks are gathered while drawing and applied afterwards.
 #include <imgui.h>
 
+#include <cfloat>
+
 #include "desktop/asking.h"
 #include "desktop/data.h"
 #include "desktop/math.h"
@@ -39,8 +41,15 @@ void show_equation(const desktop::CapData& cap, float width, const desktop::Pale
   style.stroke = colour(palette.border);
   style.space_after = 4.0f;
   shell::box("equation", width, style, [&] {
+    // An equation too wide even at its floor size is cut at the box's edge,
+    // not drawn over it.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float inner = width - 2.0f * style.margin_x;
+    ImGui::PushClipRect(ImVec2(at.x - style.margin_x + 1.0f, at.y - style.margin_y + 1.0f),
+                        ImVec2(at.x + inner + style.margin_x - 1.0f, FLT_MAX), true);
     shell::ImGuiMathUi ui;
     desktop::paint_equation(ui, cap, ink(palette.text));
+    ImGui::PopClipRect();
   });
 }
 

@@ -192,10 +192,11 @@ void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& pa
     show_capability_page(app, *page, width, palette, keys, clicks);
     shell::vspace(24.0f);
     ImGui::Dummy(ImVec2(width, 0));
-  } else if (const auto* model = std::get_if<desktop::ModelPage>(&app.page)) {
-    draw_model_page(app, model->model, width, palette);
   } else {
-    draw_model_page(app, hp::kModelId, width, palette);
+    const auto* model = std::get_if<desktop::ModelPage>(&app.page);
+    draw_model_page(app, model != nullptr ? model->model : hp::kModelId, width, palette);
+    shell::vspace(24.0f);
+    ImGui::Dummy(ImVec2(width, 0));
   }
   ImGui::PopItemWidth();
   desktop::apply_page_clicks(app, clicks, [&](std::string_view model_id, const std::string& key) {

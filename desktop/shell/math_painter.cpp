@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "shell/fonts.h"
+#include "shell/widgets.h"
 
 namespace shell {
 
@@ -51,7 +52,9 @@ struct Piece {
 
 }  // namespace
 
-float ImGuiMathUi::available_width() const { return ImGui::GetContentRegionAvail().x; }
+// Inside a card the room ends at the card's inner edge (its wrap position),
+// not at the window's.
+float ImGuiMathUi::available_width() const { return shell::room(); }
 
 // ImGui's items already span the width the window leaves them; nothing to set.
 void ImGuiMathUi::set_width(float) {}

@@ -67,6 +67,11 @@ std::string overview_link(const IndexModel& model) {
 
 // ---- Top bar -------------------------------------------------------------------------------
 
+void go_home_from_top_bar(DesktopApp& app) {
+  go_home(app);
+  app.reading.reset();
+}
+
 float ask_box_width(float room) { return std::max(room - 190.0f, 160.0f) - 70.0f; }
 
 bool can_ask(std::string_view question) { return !qo::trim_unicode_white_space(question).empty(); }

@@ -24,6 +24,41 @@ std::string header_kicker(std::string_view model_display, std::string_view topic
   return upper_text(line);
 }
 
+std::string your_question(std::string_view question) { return "Your question: " + std::string(question); }
+
+std::string hit_button_text(const SearchHit& hit) { return hit.title + " (" + hit.model_display + ")"; }
+
+std::string reading_button_text(const SearchHit& hit, std::string_view page_model_id) {
+  return hit.model_id == page_model_id ? hit.title : hit_button_text(hit);
+}
+
+std::string read_inputs_text(const std::vector<ReadInput>& inputs) {
+  if (inputs.empty()) return {};
+  std::string out = "Read from the question: ";
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += inputs[i].name + " = " + inputs[i].value;
+    if (!inputs[i].unit.empty()) out += " " + inputs[i].unit;
+  }
+  return out + ".";
+}
+
+ReadingShown reading_shown(const DesktopApp& app, const CapabilityPage& page) {
+  if (!app.asked || !app.reading) return {};
+  if (app.asked->first != page.form.model || app.asked->second != page.key) return {};
+  const AskReading& reading = *app.reading;
+  const auto is_page = [&](const SearchHit& hit) { return hit.model_id == page.form.model && hit.key == page.key; };
+  if (is_page(reading.hit)) return {true, true};
+  for (const SearchHit& hit : reading.alternatives)
+    if (is_page(hit)) return {true, false};
+  return {};
+}
+
+void choose_closest(DesktopApp& app, std::string_view model_id, std::string_view key) {
+  app.ask_results.reset();
+  open_capability(app, model_id, key, true);
+}
+
 bool offers_target(const CapabilityForm& form) { return form.is_formula; }
 
 std::string_view form_instruction(const CapabilityForm& form) {

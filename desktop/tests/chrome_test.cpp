@@ -95,6 +95,26 @@ TEST(Overview, LinkCountsEveryListedCapability) {
   EXPECT_EQ(desktop::overview_link(*model), "Overview · 96 capabilities");
 }
 
+TEST(TopBar, ProductNameGoesHomeKeepingTheQuestionAndItsResults) {
+  desktop::Services services;
+  services.spawn = [](std::function<void()>) { return true; };  // nothing computes
+  desktop::DesktopApp app;
+  app.services = services;
+  desktop::open_capability(app, hp::kModelId, "hp_bmi", false);
+  ASSERT_NE(app.capability(), nullptr);
+  app.question = "something unread";
+  app.search = "bmi";
+  app.reading.emplace();
+  app.ask_results = desktop::AskResults{"No model reads this question.", {}};
+  desktop::go_home_from_top_bar(app);
+  EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(app.page));
+  EXPECT_FALSE(app.reading.has_value());
+  ASSERT_TRUE(app.ask_results.has_value());
+  EXPECT_EQ(app.ask_results->message, "No model reads this question.");
+  EXPECT_EQ(app.question, "something unread");
+  EXPECT_EQ(app.search, "bmi");
+}
+
 TEST(TopBar, AskBoxWidthHasAFloor) {
   EXPECT_FLOAT_EQ(desktop::ask_box_width(1000.0f), 740.0f);
   EXPECT_FLOAT_EQ(desktop::ask_box_width(350.0f), 90.0f);

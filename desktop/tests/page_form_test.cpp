@@ -261,3 +261,72 @@ TEST(CapabilityPage, ResetOfARelationBringsBackItsTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+desktop::SearchHit hit(std::string key, std::string title, std::string_view model = "human_physiology") {
+  desktop::SearchHit h;
+  h.key = std::move(key);
+  h.title = std::move(title);
+  h.model_id = model;
+  h.model_display = model.empty() ? "other" : "Human physiology";
+  return h;
+}
+
+TEST(CapabilityPage, ReadingCardOnlyOnTheReadCapabilityOrAnAlternative) {
+  struct Case {
+    const char* page;
+    const char* asked;  // null: nothing asked
+    bool has_reading;
+    bool shown;
+    bool own;
+  };
+  const Case cases[] = {
+      {"hp_aa_gradient", "hp_aa_gradient", true, true, true},
+      {"hp_alveolar_gas_equation", "hp_alveolar_gas_equation", true, true, false},  // an alternative
+      {"hp_anion_gap", "hp_anion_gap", true, false, false},                        // neither
+      {"hp_aa_gradient", nullptr, true, false, false},                             // opened from the list
+      {"hp_aa_gradient", "hp_alveolar_gas_equation", true, false, false},           // asked another page
+      {"hp_aa_gradient", "hp_aa_gradient", false, false, false},
+  };
+  for (const Case& c : cases) {
+    World world;
+    auto app = desktop::start_app({}, false, world.services());
+    desktop::open_capability(*app, "human_physiology", c.page, false);
+    if (c.asked) app->asked = std::make_pair(std::string_view("human_physiology"), std::string(c.asked));
+    if (c.has_reading) {
+      desktop::AskReading reading;
+      reading.hit = hit("hp_aa_gradient", "A-a");
+      reading.alternatives = {hit("hp_alveolar_gas_equation", "Alveolar gas equation")};
+      app->reading = reading;
+    }
+    const desktop::ReadingShown shown = desktop::reading_shown(*app, *app->capability());
+    EXPECT_EQ(shown.shown, c.shown) << c.page << " " << (c.asked ? c.asked : "-");
+    EXPECT_EQ(shown.own, c.own) << c.page;
+  }
+}
+
+TEST(CapabilityPage, QuestionTexts) {
+  EXPECT_EQ(desktop::your_question("what is my BMI"), "Your question: what is my BMI");
+  EXPECT_EQ(desktop::read_inputs_text({{"FiO2", "0.3", ""}, {"Patm", "760", "mmHg"}}),
+            "Read from the question: FiO2 = 0.3, Patm = 760 mmHg.");
+  EXPECT_EQ(desktop::read_inputs_text({}), "");
+  EXPECT_EQ(desktop::reading_button_text(hit("k", "Title"), "human_physiology"), "Title");
+  EXPECT_EQ(desktop::reading_button_text(hit("k", "Title", ""), "human_physiology"), "Title (other)");
+  EXPECT_EQ(desktop::hit_button_text(hit("k", "Title")), "Title (Human physiology)");
+}
+
+TEST(CapabilityPage, ChoosingAClosestCapabilityOpensItComputingAndDropsTheCard) {
+  World world;
+  auto app = desktop::start_app({}, false, world.services());
+  world.jobs.clear();
+  app->ask_results = desktop::AskResults{"not read", {hit("hp_anion_gap", "Anion gap")}};
+  desktop::choose_closest(*app, "human_physiology", "hp_anion_gap");
+  EXPECT_FALSE(app->ask_results);
+  ASSERT_NE(app->capability(), nullptr);
+  EXPECT_EQ(app->capability()->key, "hp_anion_gap");
+  EXPECT_TRUE(app->capability()->busy);
+  EXPECT_EQ(world.jobs.size(), 1u);
+}
+
+}  // namespace

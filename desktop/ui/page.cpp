@@ -3,6 +3,9 @@
 // figures). Clicks are gathered while drawing and applied afterwards.
 #include <imgui.h>
 
+#include <cfloat>
+
+#include "desktop/asking.h"
 #include "desktop/data.h"
 #include "desktop/math.h"
 #include "desktop/math_paint.h"
@@ -38,8 +41,15 @@ void show_equation(const desktop::CapData& cap, float width, const desktop::Pale
   style.stroke = colour(palette.border);
   style.space_after = 4.0f;
   shell::box("equation", width, style, [&] {
+    // An equation too wide even at its floor size is cut at the box's edge,
+    // not drawn over it.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float inner = width - 2.0f * style.margin_x;
+    ImGui::PushClipRect(ImVec2(at.x - style.margin_x + 1.0f, at.y - style.margin_y + 1.0f),
+                        ImVec2(at.x + inner + style.margin_x - 1.0f, FLT_MAX), true);
     shell::ImGuiMathUi ui;
     desktop::paint_equation(ui, cap, ink(palette.text));
+    ImGui::PopClipRect();
   });
 }
 
@@ -77,12 +87,87 @@ void show_capability_header(const desktop::CapabilityPage& page, float width, co
   }
 }
 
+// The ask box's text, in italics.
+void show_your_question(const desktop::DesktopApp& app, const desktop::Palette& palette) {
+  shell::styled_text(desktop::your_question(app.question),
+                     text::face(desktop::kMathItalicFamily, 14.5f, colour(palette.weak)));
+}
+
+// A label then buttons in one row that wraps; returns the clicked button.
+std::optional<std::size_t> button_row(std::string_view label, const std::vector<std::string>& buttons,
+                                      const desktop::Palette& palette) {
+  std::optional<std::size_t> clicked;
+  shell::styled_text(label, text::small(palette.weak));
+  const float edge = ImGui::GetCursorScreenPos().x + shell::room();
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float wanted = ImGui::CalcTextSize(buttons[i].c_str()).x * 12.0f / ImGui::GetFontSize() +
+                         2 * ImGui::GetStyle().FramePadding.x;
+    ImGui::SameLine();
+    if (ImGui::GetCursorScreenPos().x + wanted > edge + spacing) ImGui::NewLine();
+    ImGui::PushFont(shell::family_font(shell::kProportional, 12.0f));
+    const float scale = 12.0f / ImGui::GetFontSize();
+    ImGui::SetWindowFontScale(scale);
+    if (shell::wrapping_button("##b", buttons[i], shell::room())) clicked = i;
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+    ImGui::PopID();
+  }
+  return clicked;
+}
+
+// The card of a question that was not read: its message and the closest
+// capabilities; returns the one chosen.
+std::optional<std::pair<std::string_view, std::string>> show_ask_results(const desktop::DesktopApp& app,
+                                                                         const desktop::AskResults& results,
+                                                                         const desktop::Palette& palette) {
+  std::optional<std::pair<std::string_view, std::string>> chosen;
+  shell::styled_text(desktop::kNotRead, text::bold(14.5f));
+  show_your_question(app, palette);
+  shell::styled_text(results.message, text::sans(14.5f, palette.bad));
+  if (!results.hits.empty()) {
+    std::vector<std::string> buttons;
+    for (const desktop::SearchHit& hit : results.hits) buttons.push_back(desktop::hit_button_text(hit));
+    if (std::optional<std::size_t> i = button_row(desktop::kClosestCapabilities, buttons, palette))
+      chosen = std::make_pair(results.hits[*i].model_id, results.hits[*i].key);
+  }
+  return chosen;
+}
+
+void show_reading_panel(const desktop::DesktopApp& app, const desktop::CapabilityPage& page, bool own,
+                        const desktop::Palette& palette, desktop::PageClicks& clicks) {
+  const desktop::AskReading& reading = *app.reading;
+  std::vector<shell::TextRun> title = {{desktop::kReadAs, text::bold(14.5f)},
+                                       {" ", text::bold(14.5f)},
+                                       {page.title, text::bold(14.5f, palette.accent)}};
+  if (!own) {
+    title.push_back({" ", text::small(palette.weak)});
+    title.push_back({desktop::kYourChoice, text::small(palette.weak)});
+  }
+  shell::rich_text(title, shell::room());
+  show_your_question(app, palette);
+  if (own && !reading.answered) shell::styled_text(reading.message, text::sans(14.5f, palette.bad));
+  if (own && !reading.inputs.empty())
+    shell::styled_text(desktop::read_inputs_text(reading.inputs), text::small(palette.weak));
+  const std::vector<const desktop::SearchHit*> others =
+      desktop::reading_candidates(reading, page.form.model, page.key);
+  if (others.empty()) return;
+  std::vector<std::string> buttons;
+  for (const desktop::SearchHit* hit : others) buttons.push_back(desktop::reading_button_text(*hit, page.form.model));
+  if (std::optional<std::size_t> i = button_row(desktop::kOrReadAs, buttons, palette))
+    clicks.chosen_reading = std::make_pair(others[*i]->model_id, others[*i]->key);
+}
+
 void show_capability_page(desktop::DesktopApp& app, desktop::CapabilityPage& page, float width,
                           const desktop::Palette& palette, const desktop::KeyRecord& keys,
                           desktop::PageClicks& clicks) {
   std::optional<std::string> focus_input = std::move(app.focus_input);
   app.focus_input.reset();
   const float inner = width - 32.0f;
+  if (const desktop::ReadingShown reading = desktop::reading_shown(app, page); reading.shown)
+    shell::box("reading", width, text::page_card(palette),
+               [&] { show_reading_panel(app, page, reading.own, palette, clicks); });
   shell::box("header", width, text::page_card(palette), [&] { show_capability_header(page, inner, palette); });
   shell::box("form", width, text::page_card(palette),
              [&] { show_input_form(page, inner, palette, focus_input, keys, clicks); });
@@ -96,17 +181,27 @@ void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& pa
                const desktop::KeyRecord& keys) {
   ImGui::PushItemWidth(width);
   desktop::PageClicks clicks;
+  if (app.ask_results) {
+    const desktop::AskResults results = *app.ask_results;  // the card may remove it
+    std::optional<std::pair<std::string_view, std::string>> chosen;
+    shell::box("ask-results", width, text::page_card(palette),
+               [&] { chosen = show_ask_results(app, results, palette); });
+    if (chosen) desktop::choose_closest(app, chosen->first, chosen->second);
+  }
   if (desktop::CapabilityPage* page = app.capability()) {
     show_capability_page(app, *page, width, palette, keys, clicks);
     shell::vspace(24.0f);
     ImGui::Dummy(ImVec2(width, 0));
-  } else if (const auto* model = std::get_if<desktop::ModelPage>(&app.page)) {
-    draw_model_page(app, model->model, width, palette);
   } else {
-    draw_model_page(app, hp::kModelId, width, palette);
+    const auto* model = std::get_if<desktop::ModelPage>(&app.page);
+    draw_model_page(app, model != nullptr ? model->model : hp::kModelId, width, palette);
+    shell::vspace(24.0f);
+    ImGui::Dummy(ImVec2(width, 0));
   }
   ImGui::PopItemWidth();
-  desktop::apply_page_clicks(app, clicks, [](std::string_view, const std::string&) {});
+  desktop::apply_page_clicks(app, clicks, [&](std::string_view model_id, const std::string& key) {
+    desktop::apply_ask_reply(app, model_id, key);
+  });
 }
 
 }  // namespace ui

@@ -55,18 +55,26 @@ bool hit_row(const desktop::SearchHit& hit, std::size_t index, bool highlighted,
   ImGui::PushID(static_cast<int>(index));
   const bool clicked = ImGui::InvisibleButton("##hit", ImVec2(width, height));
   ImGui::PopID();
+  const bool hovered = ImGui::IsItemHovered();
   ImDrawList* draw = ImGui::GetWindowDrawList();
   if (highlighted) {
     const auto fill = desktop::highlight_fill(palette, dark);
     // The fill is premultiplied; ImGui blends straight alpha, which for the
     // accent scaled evenly is the accent itself at that alpha.
     draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height), colour(palette.accent, fill[3]), 6.0f);
-  } else if (ImGui::IsItemHovered()) {
+  } else if (hovered) {
     draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height), colour(palette.border, 120), 6.0f);
   }
   const ImVec4 clip(at.x, at.y, at.x + width - kRowMargin.x, at.y + height);
   const ImVec2 text_at(at.x + kRowMargin.x, at.y + kRowMargin.y);
-  draw->AddText(nullptr, 0.0f, text_at, colour(palette.text), hit.title.c_str(), nullptr, 0.0f, &clip);
+  // A title wider than the row ends in an ellipsis; the pointer shows it whole.
+  const float right = at.x + width - kRowMargin.x;
+  ImGui::PushStyleColor(ImGuiCol_Text, colour(palette.text));
+  ImGui::RenderTextEllipsis(draw, text_at, ImVec2(right, text_at.y + ImGui::GetTextLineHeight()), right, right,
+                            hit.title.c_str(), nullptr, nullptr);
+  ImGui::PopStyleColor();
+  if (hovered && ImGui::CalcTextSize(hit.title.c_str()).x > right - text_at.x)
+    ImGui::SetTooltip("%s", hit.title.c_str());
   const std::string second = hit.model_display + " · " + hit.topic;
   draw->AddText(shell::family_font(shell::kProportional, small), small,
                 ImVec2(text_at.x, text_at.y + ImGui::GetTextLineHeight()), colour(palette.weak), second.c_str(),

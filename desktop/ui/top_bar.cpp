@@ -12,10 +12,6 @@ namespace ui {
 
 namespace {
 
-// Reads the question and applies its reading (or keeps the closest
-// capabilities for the page to offer).
-void ask(desktop::DesktopApp& app) { desktop::ask_question(app); }
-
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
@@ -48,7 +44,7 @@ void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, (desktop::kWidgetHeight - 19.0f) / 2.0f));
     const std::string name(desktop::kProductName);
-    if (ImGui::Button(name.c_str())) desktop::go_home(app);
+    if (ImGui::Button(name.c_str())) desktop::go_home_from_top_bar(app);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Home");
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(4);
@@ -72,7 +68,7 @@ void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
     clicked = ImGui::Button("Ask");
     ImGui::EndDisabled();
   }
-  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) ask(app);
+  if (enabled && desktop::asks_now(clicked, lost_focus, enter_pressed())) desktop::ask_question(app);
 
   top_bar_right(app);
 }

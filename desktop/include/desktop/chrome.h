@@ -59,6 +59,11 @@ std::string overview_link(const IndexModel& model);
 inline constexpr std::string_view kProductName = "Morvane";
 inline constexpr std::string_view kAskHint = "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?";
 
+// The product name takes the user home: the capability page and the
+// reading are dropped; the question, its closest capabilities and the
+// search stay.
+void go_home_from_top_bar(DesktopApp& app);
+
 // The ask box's width for the room left in the row after the product name.
 float ask_box_width(float room);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/app_state.h"
+#include "desktop/ask_bridge.h"
 #include "desktop/data.h"
 
 namespace desktop {
@@ -41,6 +42,38 @@ std::string upper_text(std::string_view text);
 // "MODEL · TOPIC": the model's display name from the catalog (the id when
 // the catalog lacks it) and the page's topic, in upper case.
 std::string header_kicker(std::string_view model_display, std::string_view topic);
+
+// ---- Questions ------------------------------------------------------------------------------
+
+inline constexpr std::string_view kNotRead = "Not read";
+inline constexpr std::string_view kClosestCapabilities = "Closest capabilities:";
+inline constexpr std::string_view kReadAs = "Read as:";
+inline constexpr std::string_view kYourChoice = "(your choice)";
+inline constexpr std::string_view kOrReadAs = "Or read as:";
+
+// "Your question: {}" with the ask box's current text.
+std::string your_question(std::string_view question);
+
+// "{title} ({model display})": a capability named beside a question.
+std::string hit_button_text(const SearchHit& hit);
+
+// An other reading's button: the title alone within the page's model.
+std::string reading_button_text(const SearchHit& hit, std::string_view page_model_id);
+
+// "Read from the question: a = 1 kg, b = 2." (empty without inputs).
+std::string read_inputs_text(const std::vector<ReadInput>& inputs);
+
+// Whether the page shows the reading card, and whether the page is the
+// reading's own capability (not one of its alternatives).
+struct ReadingShown {
+  bool shown = false;
+  bool own = false;
+};
+ReadingShown reading_shown(const DesktopApp& app, const CapabilityPage& page);
+
+// A capability chosen in the card of an unread question: the card goes and
+// the capability opens, computing its worked example.
+void choose_closest(DesktopApp& app, std::string_view model_id, std::string_view key);
 
 // ---- Form ---------------------------------------------------------------------------------
 

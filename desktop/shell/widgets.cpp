@@ -204,8 +204,9 @@ float room() {
 }
 
 void vspace(float height) {
-  // The item above already left the style's spacing below itself.
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + height);
+  // Measured from the bottom of the item above, so that a second call
+  // replaces the first instead of adding to it.
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, ImGui::GetItemRectMax().y + height));
 }
 
 }  // namespace shell

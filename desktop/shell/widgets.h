@@ -62,8 +62,8 @@ bool wrapping_button(const char* id, std::string_view text, float max_width);
 // else up to the window's edge.
 float room();
 
-// Makes the space to the next item `height` points, in place of the
-// style's spacing.
+// Makes the space between the item above and the next item `height`
+// points, in place of the style's spacing.
 void vspace(float height);
 
 }  // namespace shell

@@ -38,8 +38,7 @@ void draw_model_page(desktop::DesktopApp& app, std::string_view model_id, float 
                      const desktop::Palette& palette) {
   const desktop::IndexModel* model = desktop::find_index_model(desktop::load_catalog_index(), model_id);
   if (model == nullptr) return;
-  shell::box("model", width, text::page_card(palette, 0.0f), [&] { show_model_card(*model, palette); });
-  shell::vspace(10.0f);
+  shell::box("model", width, text::page_card(palette, 10.0f), [&] { show_model_card(*model, palette); });
   const int columns = desktop::topic_columns(width);
   std::optional<std::string> chosen;
   std::size_t first = 0;

@@ -13,6 +13,7 @@
 
 #include "desktop/app_state.h"
 #include "hp/lib.h"
+#include "shell/widgets.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
@@ -135,6 +136,35 @@ TEST_F(PanelsGui, ModelPageStaysInsideTheColumnAndAClickOpensACapability) {
   EXPECT_EQ(page->key, model->topics.front().caps.front().key);
   EXPECT_TRUE(page->busy);  // its worked example is computing
   EXPECT_EQ(jobs.size(), 1u);
+}
+
+TEST_F(PanelsGui, SpaceBelowAnItemIsExactAndNeverAddsUp) {
+  const struct {
+    int calls;
+    float space;
+  } cases[] = {{1, 10.0f}, {2, 10.0f}, {3, 2.0f}, {1, 0.0f}};
+  for (const auto& c : cases) {
+    float gap = -1.0f;
+    frame([&] {
+      ImGui::Dummy(ImVec2(50, 20));
+      const float bottom = ImGui::GetItemRectMax().y;
+      for (int i = 0; i < c.calls; ++i) shell::vspace(c.space);
+      ImGui::Dummy(ImVec2(50, 20));
+      gap = ImGui::GetItemRectMin().y - bottom;
+    });
+    EXPECT_FLOAT_EQ(gap, c.space) << c.calls << " calls";
+  }
+  // A card leaves its space below itself, the same way.
+  float gap = -1.0f;
+  frame([&] {
+    shell::BoxStyle style;
+    style.space_after = 10.0f;
+    shell::box("card", 300.0f, style, [] { ImGui::TextUnformatted("inside"); });
+    const float bottom = ImGui::GetItemRectMax().y;
+    ImGui::Dummy(ImVec2(50, 20));
+    gap = ImGui::GetItemRectMin().y - bottom;
+  });
+  EXPECT_FLOAT_EQ(gap, 10.0f);
 }
 
 TEST_F(PanelsGui, AnUnknownModelDrawsNothing) {

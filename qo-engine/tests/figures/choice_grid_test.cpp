@@ -157,5 +157,12 @@ TEST(TwoInputGrid, FifthClassOrTooFewCellsDropTheChart) {
   EXPECT_FALSE(two_input_grid(*seven.sampler, seven.plan, seven.axes[0], seven.axes[1]));
 }
 
+TEST(TwoInputGrid, ARangeThatCannotBeScaledDrawsNothing) {
+  GridFixture f(classed);
+  Axis a0 = f.axes[0];
+  a0.values = std::vector<double>{-1e308, 1e308};  // their span overflows
+  EXPECT_FALSE(two_input_grid(*f.sampler, f.plan, a0, f.axes[1]));
+}
+
 }  // namespace
 }  // namespace qo::figures

@@ -181,5 +181,36 @@ TEST(BuildFigures, BaseAnswerFromCacheOrFirstSample) {
   EXPECT_EQ(failing.calls.size(), 1u);
 }
 
+TEST(BuildFigures, BudgetIsTheSampleCountClampedToOneAndFourHundred) {
+  const Pack pack = synthetic_pack();
+  FakeClock clock;
+  RequestInputs in;
+  in.emplace_back("w", InputValue::text("70 kg"));
+  in.emplace_back("n", InputValue::text("3"));
+  auto model = [](const RequestInputs& r) {
+    return solved({{"p1", figtest::float_json(figtest::input_number(r, "w") * figtest::input_number(r, "n")), "mmHg"}});
+  };
+  struct Case {
+    std::optional<std::uint64_t> budget;
+    std::size_t max_runs;
+  } cases[] = {{0, 1}, {1, 1}, {5, 5}, {1000, 400}, {std::nullopt, 400}};
+  for (const auto& c : cases) {
+    FakeEngine engine(model, 10);
+    auto figs = build_figures_with(figtest::hooks(engine, clock), pack, "syn_cap", in, std::nullopt, c.budget,
+                                   std::nullopt, std::nullopt);
+    EXPECT_LE(engine.calls.size(), c.max_runs);
+    EXPECT_GE(figs.size(), 1u);  // at least the value bars
+    if (c.max_runs > 1) {
+      EXPECT_GT(engine.calls.size(), 1u);
+    }
+  }
+  // A cached answer is the base: with budget 1 at most one sample runs after it.
+  FakeEngine cached_engine(model, 10);
+  auto figs = build_figures_with(figtest::hooks(cached_engine, clock), pack, "syn_cap", in, std::nullopt, 1,
+                                 std::nullopt, CachedAnswer{model(in), 1500});
+  EXPECT_LE(cached_engine.calls.size(), 1u);
+  EXPECT_GE(figs.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qo::figures

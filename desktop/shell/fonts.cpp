@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -85,6 +86,15 @@ void install_fonts(float pixel_scale) {
   io.FontGlobalScale = 1.0f / pixel_scale;
   io.Fonts->Build();
   io.FontDefault = family_font(kProportional, 14.5f);
+}
+
+bool match_framebuffer_scale() {
+  const ImGuiIO& io = ImGui::GetIO();
+  const float want = io.DisplayFramebufferScale.y > 0.0f ? io.DisplayFramebufferScale.y : 1.0f;
+  const float have = 1.0f / io.FontGlobalScale;
+  if (std::abs(want - have) < 0.01f) return false;
+  install_fonts(want);
+  return true;
 }
 
 ImFont* family_font(std::string_view family, float size) {

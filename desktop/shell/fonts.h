@@ -20,6 +20,12 @@ inline constexpr std::string_view kBold = "bold";
 // `pixel_scale` bakes for a framebuffer with that many pixels per point.
 void install_fonts(float pixel_scale = 1.0f);
 
+// Bakes the fonts again when the framebuffer's pixels per point (a HiDPI
+// screen, a window moved to another screen) differ from the baked ones.
+// Call between the platform's new frame and ImGui's; true when the atlas
+// changed and its texture must be made again.
+bool match_framebuffer_scale();
+
 // The atlas font that draws `family` at `size` points: the smallest baked
 // size at or above it, else the largest. The typesetter's families ("math",
 // "math-it", "math-bf") are found here too; "prose" and unknown names give

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "shell/fonts.h"
 #include "shell/textures.h"
 
 namespace shell {
@@ -162,6 +163,10 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (match_framebuffer_scale()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
     ImGui::NewFrame();
     app->update();
     ImGui::Render();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/data.h"
+#include "desktop/render.h"
 #include "hp/lib.h"
 #include "qo/figures/axes.h"
 #include "qo/figures/chart_kinds.h"
@@ -52,6 +53,24 @@ TEST(ChartWorkedExamples, NoSpecialChartSuitsThisModel) {
     ++examples;
   }
   EXPECT_EQ(examples, 96u);
+}
+
+// A control character typed into an input reaches the figures' captions
+// through the inputs note; every document stays one line that librsvg draws.
+TEST(ChartWorkedExamples, ControlCharactersInAnInputKeepTheFiguresDrawable) {
+  const qo::Pack& pack = hp::MODELS[0].get_pack();
+  qo::RequestInputs in;
+  in.emplace_back("weight", qo::InputValue::text("70 kg\v"));
+  in.emplace_back("height", qo::InputValue::text("1.75 m"));
+  const std::vector<qo::FigureRecord> figures =
+      qo::build_figures(pack, "hp_bmi", in, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  ASSERT_FALSE(figures.empty());
+  for (const auto& f : figures) {
+    SCOPED_TRACE(f.slug);
+    EXPECT_NE(f.caption.find("70 kg\v"), std::string::npos);  // the record keeps the text as entered
+    for (char c : f.svg) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << int(c);
+    EXPECT_TRUE(desktop::render_svg(f.svg, false, 1.0f)) << "librsvg refused the document";
+  }
 }
 
 }  // namespace

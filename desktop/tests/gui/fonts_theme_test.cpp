@@ -170,3 +170,29 @@ TEST_F(Gui, ThemeSwitchLeavesTheOtherThemesColoursAndKeepsSpacing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Gui, ScreensWithMorePixelsPerPointGetFontsBakedForThem) {
+  float width_at_1 = 0.0f;
+  frame([&] { width_at_1 = ImGui::CalcTextSize("Morvane Human Physiology").x; });
+  EXPECT_FALSE(shell::match_framebuffer_scale()) << "already baked for one pixel per point";
+
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(2.0f, 2.0f);
+  ASSERT_TRUE(shell::match_framebuffer_scale());
+  EXPECT_FALSE(shell::match_framebuffer_scale()) << "baked once per change";
+  unsigned char* pixels = nullptr;
+  int w = 0;
+  int h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  EXPECT_FLOAT_EQ(shell::family_font(shell::kProportional, 14.5f)->FontSize, 29.0f);
+  EXPECT_FLOAT_EQ(shell::family_font("math", 11.0f)->FontSize, 24.0f);
+  frame([&] {
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 14.5f) << "sizes stay in points";
+    EXPECT_NEAR(ImGui::CalcTextSize("Morvane Human Physiology").x, width_at_1, 2.0f);
+    shell::FontScope heading(shell::kBold, 22.0f);
+    EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 22.0f);
+  });
+}
+
+}  // namespace

@@ -85,6 +85,13 @@ TEST(ChartHeatMap, SizesLabelStepsAndCellTexts) {
     EXPECT_NE(body.find(k.font), std::string::npos) << k.r << "x" << k.c;
     check_document(body, k.r == 40 ? "heatmap-40x40" : "");
   }
+  // A 1 by 1 table: one cell of 70 in the middle of the band.
+  const std::string single = heat_map_body({{-3}}, {"r"}, {"c"}, "");
+  EXPECT_EQ(single,
+            "<rect class=\"qop-hn\" x=\"272.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" fill-opacity=\"0.90\"/>"
+            "<text class=\"qop-ht\" x=\"307.0\" y=\"91.9\" text-anchor=\"middle\" font-size=\"14\">-3</text>"
+            "<text class=\"qop-lt\" x=\"267.0\" y=\"91.0\" text-anchor=\"end\" font-size=\"12\">r</text>"
+            "<text class=\"qop-lt\" x=\"307.0\" y=\"137.0\" text-anchor=\"middle\" font-size=\"12\">c</text>");
   // A 1 by 2 table: cells of 70 centred, column labels just below them.
   const std::string one = heat_map_body({{1, 2}}, {}, {"a", "b"}, "");
   EXPECT_NE(one.find("<rect class=\"qop-hp\" x=\"237.0\" y=\"52.0\""), std::string::npos);

@@ -78,6 +78,20 @@ TEST(ChartPlane, PointsOfAMatrixInput) {
   EXPECT_FALSE(p.figure({{"pts", json("[[0, 0], [1, 1], [2, 0]]")}, {"g", json("[[\"a\", \"b\"]]")}}));
 }
 
+// Coincident points sit in the middle; points whose spread overflows give no
+// chart rather than one drawn at "nan".
+TEST(ChartPlane, CoincidentAndHugePoints) {
+  Plane p;
+  const std::optional<FigureBody> same = p.figure({{"pts", json("[[1, 1], [1, 1], [1, 1]]")}});
+  ASSERT_TRUE(same);
+  EXPECT_EQ(count_of(same->body, "<circle class=\"qop-d\" cx=\"300.0\" cy=\"161.0\" r=\"5\"/>"), 3u);
+  check(*same);
+  EXPECT_FALSE(p.figure({{"pts", json("[[1e308, 0], [-1e308, 0], [0, 0]]")}}));
+  const std::optional<FigureBody> big = p.figure({{"pts", json("[[1e300, 0], [-1e300, 0], [0, 1e300]]")}});
+  ASSERT_TRUE(big);
+  check(*big);
+}
+
 TEST(ChartPlane, SeparatingLineStarsAndSquares) {
   Plane p;
   const std::optional<FigureBody> fig = p.figure({{"pts", json("[[0, 0], [1, 1], [2, 0]]")},

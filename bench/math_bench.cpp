@@ -4,6 +4,7 @@
 // that only the typesetter's own work is timed.
 #include <benchmark/benchmark.h>
 
+#include "../desktop/tests/fake_measurer.h"
 #include "desktop/data.h"
 #include "desktop/math_layout.h"
 #include "hp/data.h"
@@ -11,16 +12,9 @@
 
 namespace {
 
-class AdvanceMeasurer : public desktop::TextMeasurer {
+class AdvanceMeasurer : public desktop::testing::FixedAdvanceMeasurer {
  public:
-  desktop::TextMeasure measure(std::string_view text, std::string_view, float size) const override {
-    std::size_t chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    desktop::TextMeasure m;
-    m.width = 0.55f * static_cast<float>(chars) * size;
-    if (chars > 0) m.baseline = 0.76f * size;
-    return m;
-  }
+  AdvanceMeasurer() : FixedAdvanceMeasurer(0.55f, 0.76f) {}
 };
 
 void BM_LayoutEveryDocumentFormula(benchmark::State& state) {

@@ -18,60 +18,33 @@ using detail::JsonCursor;
 bool read_topic(JsonCursor& c, IndexTopic& topic) {
   enum { kName, kCaps };
   FieldSet fields{"name", "caps"};
-  if (!c.begin_object("struct IndexTopic")) return false;
-  std::string key;
-  while (c.next_key(key)) {
-    bool ok = true;
-    switch (fields.take(c, key)) {
-      case kName: ok = c.read_string(topic.name); break;
-      case kCaps:
-        topic.caps.clear();
-        ok = detail::read_sequence(c, [&] {
-          IndexCapability cap;
-          std::string* parts[] = {&cap.key, &cap.title, &cap.kind};
-          if (!detail::read_tuple(c, 3, [&](std::size_t i) { return c.read_string(*parts[i]); })) return false;
-          topic.caps.push_back(std::move(cap));
-          return true;
-        });
-        break;
-      case -1: ok = detail::skip_value(c); break;
-      default: return false;
-    }
-    if (!ok) return false;
-  }
-  if (c.failed()) return false;
-  return fields.require(c, {kName, kCaps});
+  return detail::read_struct(c, "struct IndexTopic", fields, {kName, kCaps}, [&](int field) {
+    if (field == kName) return c.read_string(topic.name);
+    return detail::read_list(c, topic.caps, [&](IndexCapability& cap) {
+      std::string* parts[] = {&cap.key, &cap.title, &cap.kind};
+      return detail::read_tuple(c, 3, [&](std::size_t i) { return c.read_string(*parts[i]); });
+    });
+  });
 }
 
 bool read_model(JsonCursor& c, IndexModel& model) {
   enum { kId, kDisplay, kField, kSummary, kVersion, kTopics };
   FieldSet fields{"id", "display", "field", "summary", "version", "topics"};
-  if (!c.begin_object("struct IndexModel")) return false;
-  std::string key;
-  while (c.next_key(key)) {
-    bool ok = true;
-    switch (fields.take(c, key)) {
-      case kId: ok = c.read_string(model.id); break;
-      case kDisplay: ok = c.read_string(model.display); break;
-      case kField: ok = c.read_string(model.field); break;
-      case kSummary: ok = c.read_string(model.summary); break;
-      case kVersion: ok = c.read_string(model.version); break;
-      case kTopics:
-        model.topics.clear();
-        ok = detail::read_sequence(c, [&] {
-          IndexTopic topic;
-          if (!read_topic(c, topic)) return false;
-          model.topics.push_back(std::move(topic));
-          return true;
-        });
-        break;
-      case -1: ok = detail::skip_value(c); break;
-      default: return false;
-    }
-    if (!ok) return false;
-  }
-  if (c.failed()) return false;
-  return fields.require(c, {kId, kDisplay, kField, kSummary, kVersion, kTopics});
+  return detail::read_struct(c, "struct IndexModel", fields, {kId, kDisplay, kField, kSummary, kVersion, kTopics},
+                             [&](int field) {
+                               switch (field) {
+                                 case kId: return c.read_string(model.id);
+                                 case kDisplay: return c.read_string(model.display);
+                                 case kField: return c.read_string(model.field);
+                                 case kSummary: return c.read_string(model.summary);
+                                 case kVersion: return c.read_string(model.version);
+                                 case kTopics:
+                                   return detail::read_list(c, model.topics, [&](IndexTopic& topic) {
+                                     return read_topic(c, topic);
+                                   });
+                               }
+                               return false;
+                             });
 }
 
 const CatalogIndex& build_catalog_index() {

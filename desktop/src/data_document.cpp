@@ -19,38 +19,17 @@ using detail::JsonCursor;
 bool read_output(JsonCursor& c, Output& out) {
   enum { kSymbol, kMeaning, kUnit };
   FieldSet fields{"symbol", "meaning", "unit"};
-  if (!c.begin_object("struct Output")) return false;
-  std::string key;
-  while (c.next_key(key)) {
-    bool ok = true;
-    switch (fields.take(c, key)) {
-      case kSymbol: ok = c.read_string(out.symbol); break;
-      case kMeaning: ok = c.read_string(out.meaning); break;
-      case kUnit: ok = c.read_string(out.unit); break;
-      case -1: ok = detail::skip_value(c); break;
-      default: return false;
-    }
-    if (!ok) return false;
-  }
-  return !c.failed();
+  return detail::read_struct(c, "struct Output", fields, {}, [&](int field) {
+    return c.read_string(field == kSymbol ? out.symbol : field == kMeaning ? out.meaning : out.unit);
+  });
 }
 
 bool read_explain(JsonCursor& c, Explain& out) {
   enum { kShort, kStandard };
   FieldSet fields{"short", "standard"};
-  if (!c.begin_object("struct Explain")) return false;
-  std::string key;
-  while (c.next_key(key)) {
-    bool ok = true;
-    switch (fields.take(c, key)) {
-      case kShort: ok = c.read_string(out.short_); break;
-      case kStandard: ok = c.read_string(out.standard); break;
-      case -1: ok = detail::skip_value(c); break;
-      default: return false;
-    }
-    if (!ok) return false;
-  }
-  return !c.failed();
+  return detail::read_struct(c, "struct Explain", fields, {}, [&](int field) {
+    return c.read_string(field == kShort ? out.short_ : out.standard);
+  });
 }
 
 bool read_optional_tree(JsonCursor& c, std::optional<qo::Json>& out) {
@@ -68,56 +47,28 @@ bool read_cap(JsonCursor& c, CapData& cap) {
   enum { kName, kKind, kPurpose, kEq, kConditions, kOutputs, kQuestion, kMath, kCondMath, kExample, kTarget };
   FieldSet fields{"name", "kind", "purpose", "eq", "conditions", "outputs",
                   "question", "math", "cond_math", "example", "target"};
-  if (!c.begin_object("struct CapData")) return false;
-  std::string key;
-  while (c.next_key(key)) {
-    bool ok = true;
-    switch (fields.take(c, key)) {
-      case kName: ok = c.read_string(cap.name); break;
-      case kKind: ok = c.read_string(cap.kind); break;
-      case kPurpose: ok = c.read_string(cap.purpose); break;
+  return detail::read_struct(c, "struct CapData", fields, {kName}, [&](int field) {
+    switch (field) {
+      case kName: return c.read_string(cap.name);
+      case kKind: return c.read_string(cap.kind);
+      case kPurpose: return c.read_string(cap.purpose);
       case kEq:
-        cap.eq.clear();
-        ok = detail::read_sequence(c, [&] {
-          EquationRun run;
+        return detail::read_list(c, cap.eq, [&](EquationRun& run) {
           return detail::read_tuple(c, 2, [&](std::size_t i) {
-                   return i == 0 ? c.read_string(run.text) : c.read_u8(run.flag);
-                 }) &&
-                 (cap.eq.push_back(std::move(run)), true);
+            return i == 0 ? c.read_string(run.text) : c.read_u8(run.flag);
+          });
         });
-        break;
       case kConditions:
-        cap.conditions.clear();
-        ok = detail::read_sequence(c, [&] {
-          qo::Json condition;
-          if (!c.read_value(condition)) return false;
-          cap.conditions.push_back(std::move(condition));
-          return true;
-        });
-        break;
-      case kOutputs:
-        cap.outputs.clear();
-        ok = detail::read_sequence(c, [&] {
-          Output output;
-          if (!read_output(c, output)) return false;
-          cap.outputs.push_back(std::move(output));
-          return true;
-        });
-        break;
-      case kQuestion: ok = c.read_string(cap.question); break;
-      case kMath: ok = read_optional_tree(c, cap.math); break;
+        return detail::read_list(c, cap.conditions, [&](qo::Json& condition) { return c.read_value(condition); });
+      case kOutputs: return detail::read_list(c, cap.outputs, [&](Output& output) { return read_output(c, output); });
+      case kQuestion: return c.read_string(cap.question);
+      case kMath: return read_optional_tree(c, cap.math);
       case kCondMath:
-        cap.cond_math.clear();
-        ok = detail::read_sequence(c, [&] {
-          std::optional<qo::Json> tree;
-          if (!read_optional_tree(c, tree)) return false;
-          cap.cond_math.push_back(std::move(tree));
-          return true;
-        });
-        break;
+        return detail::read_list(c, cap.cond_math,
+                                 [&](std::optional<qo::Json>& tree) { return read_optional_tree(c, tree); });
       case kExample:
         cap.example.clear();
-        ok = detail::read_map(c, [&](const std::string& symbol) {
+        return detail::read_map(c, [&](const std::string& symbol) {
           ExampleValue pair;
           if (!detail::read_tuple(c, 2, [&](std::size_t i) {
                 return c.read_string(i == 0 ? pair.value : pair.unit);
@@ -127,54 +78,40 @@ bool read_cap(JsonCursor& c, CapData& cap) {
           cap.example[symbol] = std::move(pair);  // a repeated symbol keeps the later pair
           return true;
         });
-        break;
-      case kTarget: ok = c.read_optional_string(cap.target); break;
-      case -1: ok = detail::skip_value(c); break;
-      default: return false;
+      case kTarget: return c.read_optional_string(cap.target);
     }
-    if (!ok) return false;
-  }
-  if (c.failed()) return false;
-  return fields.require(c, {kName});
+    return false;
+  });
 }
 
 bool read_document(JsonCursor& c, ModelDocument& doc) {
   enum { kId, kDist, kDisplay, kVersion, kCaps, kExplain };
   FieldSet fields{"id", "dist", "display", "version", "caps", "explain"};
-  if (!c.begin_object("struct ModelDocument")) return false;
-  std::string key;
-  while (c.next_key(key)) {
-    bool ok = true;
-    switch (fields.take(c, key)) {
-      case kId: ok = c.read_string(doc.id); break;
-      case kDist: ok = c.read_string(doc.dist); break;
-      case kDisplay: ok = c.read_string(doc.display); break;
-      case kVersion: ok = c.read_string(doc.version); break;
+  return detail::read_struct(c, "struct ModelDocument", fields, {kId, kDisplay, kCaps}, [&](int field) {
+    switch (field) {
+      case kId: return c.read_string(doc.id);
+      case kDist: return c.read_string(doc.dist);
+      case kDisplay: return c.read_string(doc.display);
+      case kVersion: return c.read_string(doc.version);
       case kCaps:
         doc.caps.clear();
-        ok = detail::read_map(c, [&](const std::string& cap_key) {
+        return detail::read_map(c, [&](const std::string& cap_key) {
           CapData cap;
           if (!read_cap(c, cap)) return false;
           doc.caps[cap_key] = std::move(cap);
           return true;
         });
-        break;
       case kExplain:
         doc.explain.clear();
-        ok = detail::read_map(c, [&](const std::string& cap_key) {
+        return detail::read_map(c, [&](const std::string& cap_key) {
           Explain entry;
           if (!read_explain(c, entry)) return false;
           doc.explain[cap_key] = std::move(entry);
           return true;
         });
-        break;
-      case -1: ok = detail::skip_value(c); break;
-      default: return false;
     }
-    if (!ok) return false;
-  }
-  if (c.failed()) return false;
-  return fields.require(c, {kId, kDisplay, kCaps});
+    return false;
+  });
 }
 
 // The document of one model, read on first use and never freed.

@@ -148,4 +148,34 @@ bool read_map(JsonCursor& cursor, ReadEntry entry) {
   return !cursor.failed();
 }
 
+// Reads an object as a struct: field(i) reads the value of the i-th of
+// `fields`, a key that names no field is read past, and a field given twice
+// or a missing `required` field fails.
+template <typename ReadField>
+bool read_struct(JsonCursor& cursor, std::string_view expected, FieldSet& fields, std::initializer_list<int> required,
+                 ReadField field) {
+  if (!cursor.begin_object(expected)) return false;
+  std::string key;
+  while (cursor.next_key(key)) {
+    const int which = fields.take(cursor, key);
+    if (which == -2) return false;
+    if (!(which == -1 ? skip_value(cursor) : field(which))) return false;
+  }
+  if (cursor.failed()) return false;
+  return fields.require(cursor, required);
+}
+
+// Reads an array into `out` (cleared first), calling item(value) to read each
+// element into a fresh value.
+template <typename T, typename ReadItem>
+bool read_list(JsonCursor& cursor, std::vector<T>& out, ReadItem item) {
+  out.clear();
+  return read_sequence(cursor, [&] {
+    T value;
+    if (!item(value)) return false;
+    out.push_back(std::move(value));
+    return true;
+  });
+}
+
 }  // namespace desktop::detail

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "desktop/data.h"
+#include "fake_measurer.h"
 #include "qo/runtime/json.h"
 
 namespace {
@@ -22,17 +23,9 @@ using desktop::Ring;
 
 // Every character is half the size wide; the baseline lies 0.8 of the size
 // below the top. Empty text has no glyph.
-class FakeMeasurer : public desktop::TextMeasurer {
+class FakeMeasurer : public desktop::testing::FixedAdvanceMeasurer {
  public:
-  desktop::TextMeasure measure(std::string_view text, std::string_view, float size) const override {
-    std::size_t chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    desktop::TextMeasure m;
-    m.width = width_ * static_cast<float>(chars) * size;
-    if (chars > 0) m.baseline = 0.8f * size;
-    return m;
-  }
-  float width_ = 0.5f;
+  FakeMeasurer() : FixedAdvanceMeasurer(0.5f, 0.8f) {}
 };
 
 const FakeMeasurer kFonts;
@@ -524,7 +517,7 @@ TEST(TypesetCheck, ReportsProblemsEmptyBoxesAndExtents) {
   EXPECT_EQ(std::get<desktop::TypesetSize>(ok).descent, 0.0f);
 
   FakeMeasurer broken;
-  broken.width_ = std::numeric_limits<float>::quiet_NaN();
+  broken.advance = std::numeric_limits<float>::quiet_NaN();
   auto nan = desktop::typeset_check(broken, parse(R"j(["n", "12"])j"), 20.0f);
   ASSERT_TRUE(std::holds_alternative<std::string>(nan));
   EXPECT_EQ(std::get<std::string>(nan), "empty or not finite: NaN x 14.8+0.39999998");

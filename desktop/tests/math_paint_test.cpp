@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "fake_measurer.h"
 #include "qo/runtime/json.h"
 
 namespace {
@@ -22,19 +23,7 @@ using desktop::RunAlign;
 
 // Every character is half the size wide; the baseline lies 0.8 of the size
 // below the top.
-class HalfWidth : public desktop::TextMeasurer {
- public:
-  desktop::TextMeasure measure(std::string_view text, std::string_view, float size) const override {
-    std::size_t chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
-    desktop::TextMeasure m;
-    m.width = 0.5f * static_cast<float>(chars) * size;
-    if (chars > 0) m.baseline = 0.8f * size;
-    return m;
-  }
-};
-
-const HalfWidth kFonts;
+const desktop::testing::FixedAdvanceMeasurer kFonts{0.5f, 0.8f};
 const Colour kInk{10, 20, 30, 255};
 const Colour kBullet{200, 0, 0, 255};
 

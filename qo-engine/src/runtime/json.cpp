@@ -1,6 +1,6 @@
 #include "qo/runtime/json.h"
 
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo {
 
@@ -56,40 +56,6 @@ std::string JsonError::text() const {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Length of the JSON number at the start of `s`, or 0.
-std::size_t scan_number(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && s[i] == '-') ++i;
-  if (i >= s.size()) return 0;
-  if (s[i] == '0') {
-    ++i;
-  } else if (s[i] >= '1' && s[i] <= '9') {
-    while (i < s.size() && is_digit(s[i])) ++i;
-  } else {
-    return 0;
-  }
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    if (i >= s.size() || !is_digit(s[i])) return 0;
-    while (i < s.size() && is_digit(s[i])) ++i;
-  }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i >= s.size() || !is_digit(s[i])) return 0;
-    while (i < s.size() && is_digit(s[i])) ++i;
-  }
-  return i;
-}
-
-// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0:
-// the decoder steps over a malformed byte alone and over a whole sequence.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  std::size_t end = i;
-  utf8::next(s, end);
-  return end - i >= 2 ? end - i : 0;
-}
 
 class Reader {
  public:
@@ -170,7 +136,7 @@ class Reader {
       case '{':
         return read_object(out, depth + 1);
       default: {
-        std::size_t n = scan_number(s_.substr(pos_));
+        std::size_t n = json_number_length(s_.substr(pos_));
         if (n == 0) return fail(c == '-' || is_digit(c) ? "invalid number" : "expected value");
         out = Json::number(std::string(s_.substr(pos_, n)));
         pos_ += n;
@@ -312,7 +278,7 @@ class Reader {
         ++pos_;
         continue;
       }
-      std::size_t n = utf8_sequence(s_, pos_);
+      std::size_t n = utf8::sequence_length(s_, pos_);
       if (n == 0) return fail("invalid UTF-8");
       out.append(s_.substr(pos_, n));
       pos_ += n;
@@ -324,8 +290,33 @@ class Reader {
 
 std::variant<Json, JsonError> parse_json(std::string_view text) { return Reader(text).run(); }
 
+std::size_t json_number_length(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i >= s.size()) return 0;
+  if (s[i] == '0') {
+    ++i;
+  } else if (s[i] >= '1' && s[i] <= '9') {
+    while (i < s.size() && is_digit(s[i])) ++i;
+  } else {
+    return 0;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (i >= s.size() || !is_digit(s[i])) return 0;
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i >= s.size() || !is_digit(s[i])) return 0;
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  return i;
+}
+
 bool is_json_number_text(std::string_view text) {
-  return !text.empty() && scan_number(text) == text.size();
+  return !text.empty() && json_number_length(text) == text.size();
 }
 
 void write_json_string(std::string& out, std::string_view s) {

@@ -98,6 +98,9 @@ void write_json(std::string& out, const Json& value);
 // as \u00XX with lower-case hex, everything else as it is.
 void write_json_string(std::string& out, std::string_view s);
 
+// Length of the JSON number (the RFC grammar) at the start of `text`, or 0.
+std::size_t json_number_length(std::string_view text);
+
 // True when `text` is a JSON number (the RFC grammar, nothing around it).
 bool is_json_number_text(std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "../desktop/tests/worked_example.h"
 #include "desktop/render.h"
 #include "hp/lib.h"
 #include "qo/figures/figures.h"
@@ -24,12 +25,7 @@ double thread_cpu_ms() {
 // The first figure of the alveolar gas equation's worked example.
 const std::string& worked_figure() {
   static const std::string svg = [] {
-    qo::RequestInputs inputs;
-    for (auto [name, text] : {std::pair{"FiO2", "0.21"}, {"Patm", "760 mmHg"}, {"PH2O", "47 mmHg"},
-                              {"PaCO2", "40 mmHg"}, {"RQ", "0.8"}})
-      inputs.emplace_back(name, qo::InputValue::text(text));
-    std::vector<qo::FigureRecord> figures = qo::build_figures(
-        hp::model_pack(), "hp_alveolar_gas_equation", inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    std::vector<qo::FigureRecord> figures = desktop::testing::alveolar_example_figures();
     std::string first = figures.empty() ? std::string() : figures.front().svg;
     qo::drop_figures(figures);
     return first;

@@ -8,6 +8,7 @@
 #include "desktop/data.h"
 #include "hp/lib.h"
 #include "qo/ask/ask.h"
+#include "json_fixture.h"
 #include "qo/runtime/json.h"
 #include "qo/runtime/typed_input.h"
 
@@ -19,11 +20,7 @@ using desktop::AskResults;
 using desktop::ReadInput;
 using desktop::SearchHit;
 
-qo::Json json(std::string_view text) {
-  auto parsed = qo::parse_json(text);
-  EXPECT_TRUE(std::holds_alternative<qo::Json>(parsed)) << text;
-  return std::holds_alternative<qo::Json>(parsed) ? std::get<qo::Json>(parsed) : qo::Json();
-}
+qo::Json json(std::string_view text) { return desktop::testing::parse_fixture(text); }
 
 std::vector<std::string> keys_of(const std::vector<SearchHit>& hits) {
   std::vector<std::string> keys;

@@ -8,6 +8,7 @@
 #include "desktop/data.h"
 #include "desktop/render.h"
 #include "hp/lib.h"
+#include "worked_example.h"
 #include "qo/figures/axes.h"
 #include "qo/figures/chart_kinds.h"
 #include "qo/figures/charts.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-qo::RequestInputs example_inputs(const desktop::CapabilityForm& form) {
-  qo::RequestInputs in;
-  for (const auto& row : form.rows) {
-    if (row.example_value.empty()) continue;
-    std::string text = row.example_value;
-    if (!row.example_unit.empty()) text += " " + row.example_unit;
-    in.emplace_back(row.name, qo::InputValue::text(std::move(text)));
-  }
-  return in;
-}
+using desktop::testing::example_inputs;
 
 TEST(ChartWorkedExamples, NoSpecialChartSuitsThisModel) {
   using namespace qo::figures;

@@ -13,22 +13,13 @@
 #include "desktop/data.h"
 #include "desktop/render.h"
 #include "hp/lib.h"
+#include "worked_example.h"
 #include "qo/figures/figures.h"
 #include "qo/runtime/py.h"
 
 namespace {
 
-// The worked example as the desktop's form sends it.
-qo::RequestInputs example_inputs(const desktop::CapabilityForm& form) {
-  qo::RequestInputs in;
-  for (const auto& row : form.rows) {
-    if (row.example_value.empty()) continue;
-    std::string text = row.example_value;
-    if (!row.example_unit.empty()) text += " " + row.example_unit;
-    in.emplace_back(row.name, qo::InputValue::text(std::move(text)));
-  }
-  return in;
-}
+using desktop::testing::example_inputs;
 
 // The value of every attribute `name="..."` in the text.
 std::vector<std::string> attribute_values(std::string_view svg, std::string_view name) {

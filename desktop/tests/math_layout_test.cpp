@@ -9,6 +9,7 @@
 
 #include "desktop/data.h"
 #include "fake_measurer.h"
+#include "json_fixture.h"
 #include "qo/runtime/json.h"
 
 namespace {
@@ -31,14 +32,7 @@ class FakeMeasurer : public desktop::testing::FixedAdvanceMeasurer {
 const FakeMeasurer kFonts;
 const desktop::MathContext kContext{kFonts, desktop::Colour{1, 2, 3, 255}, desktop::Colour{4, 5, 6, 255}};
 
-qo::Json parse(std::string_view text) {
-  auto r = qo::parse_json(text);
-  if (auto* e = std::get_if<qo::JsonError>(&r)) {
-    ADD_FAILURE() << "bad fixture " << text << ": " << e->text();
-    return {};
-  }
-  return std::get<qo::Json>(r);
-}
+qo::Json parse(std::string_view text) { return desktop::testing::parse_fixture(text); }
 
 MathBox lay(std::string_view tree, float size = 20.0f, bool display = true, float base = 0.0f) {
   return desktop::layout_math(kContext, parse(tree), MathStyle{size, base > 0 ? base : size, display});

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "fake_measurer.h"
+#include "json_fixture.h"
 #include "qo/runtime/json.h"
 
 namespace {
@@ -110,11 +111,7 @@ class RecordingUi : public desktop::MathUi {
   bool next_same_row_ = false;
 };
 
-qo::Json parse(std::string_view text) {
-  auto r = qo::parse_json(text);
-  EXPECT_TRUE(std::holds_alternative<qo::Json>(r)) << text;
-  return std::holds_alternative<qo::Json>(r) ? std::get<qo::Json>(r) : qo::Json();
-}
+qo::Json parse(std::string_view text) { return desktop::testing::parse_fixture(text); }
 
 std::vector<const Op*> texts(const std::vector<Op>& ops) {
   std::vector<const Op*> out;

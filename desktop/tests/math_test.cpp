@@ -6,18 +6,12 @@
 #include <variant>
 
 #include "hp/data.h"
+#include "json_fixture.h"
 #include "qo/runtime/json.h"
 
 namespace {
 
-qo::Json parse(std::string_view text) {
-  auto r = qo::parse_json(text);
-  if (auto* e = std::get_if<qo::JsonError>(&r)) {
-    ADD_FAILURE() << "bad fixture " << text << ": " << e->text();
-    return {};
-  }
-  return std::get<qo::Json>(r);
-}
+qo::Json parse(std::string_view text) { return desktop::testing::parse_fixture(text); }
 
 struct TreeCase {
   const char* tree;

@@ -18,6 +18,7 @@
 #include "hp/lib.h"
 #include "qo/figures/figures.h"
 #include "render_fixture.h"
+#include "worked_example.h"
 
 namespace {
 
@@ -259,12 +260,7 @@ int opaque_pixels_of(const FigureImage& image, std::uint32_t rgb) {
 }
 
 TEST(RenderPlannedFigures, WorkedExampleFiguresDrawInBothThemes) {
-  qo::RequestInputs inputs;
-  for (auto [name, text] : {std::pair{"FiO2", "0.21"}, {"Patm", "760 mmHg"}, {"PH2O", "47 mmHg"},
-                            {"PaCO2", "40 mmHg"}, {"RQ", "0.8"}})
-    inputs.emplace_back(name, qo::InputValue::text(text));
-  std::vector<qo::FigureRecord> figures = qo::build_figures(
-      hp::model_pack(), "hp_alveolar_gas_equation", inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  std::vector<qo::FigureRecord> figures = desktop::testing::alveolar_example_figures();
   ASSERT_FALSE(figures.empty());
   for (const qo::FigureRecord& figure : figures) {
     auto light = desktop::render_svg(figure.svg, false, 2.0f);

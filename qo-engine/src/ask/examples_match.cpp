@@ -9,13 +9,6 @@ namespace qo::ask {
 
 namespace {
 
-// Nesting depth counted along first elements; 0 for a non-list.
-int list_depth(const Json& v) {
-  if (!v.is_array()) return 0;
-  if (v.items().empty() || !v.items()[0].is_array()) return 1;
-  return 1 + list_depth(v.items()[0]);
-}
-
 int text_list_depth(const std::string& text) {
   const auto list = read_number_text(text);
   return list ? list_depth(*list) : 0;

@@ -9,12 +9,6 @@ namespace qo::ask {
 
 namespace {
 
-int list_depth(const Json& v) {
-  if (!v.is_array()) return 0;
-  if (v.items().empty() || !v.items()[0].is_array()) return 1;
-  return 1 + list_depth(v.items()[0]);
-}
-
 bool list_fits(const PackInput& input, const Json& list) {
   const int d = list_depth(list);
   if (input.type == "vector") return d == 1;

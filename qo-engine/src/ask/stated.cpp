@@ -145,4 +145,10 @@ bool values_close(const Json& a, const Json& b) {
   return false;
 }
 
+int list_depth(const Json& v) {
+  if (!v.is_array()) return 0;
+  if (v.items().empty() || !v.items()[0].is_array()) return 1;
+  return 1 + list_depth(v.items()[0]);
+}
+
 }  // namespace qo::ask

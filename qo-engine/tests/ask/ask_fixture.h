@@ -3,12 +3,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "qo/engine/pack.h"
 
 namespace qo::ask::fixture {
+
+// A pack written inline for a test: one that does not load fails the test
+// and gives an empty pack.
+inline Pack load_or_fail(std::string_view text) {
+  auto loaded = load_pack(text);
+  if (!loaded.ok()) ADD_FAILURE() << loaded.error();
+  return loaded.ok() ? std::move(*loaded) : Pack{};
+}
 
 inline constexpr const char* kPack = R"PACK({
   "model": "fixture", "version": "1",
@@ -85,11 +94,7 @@ inline constexpr const char* kPack = R"PACK({
 
 // The fixture pack, loaded once for the process.
 inline const Pack& pack() {
-  static const Pack p = [] {
-    auto loaded = load_pack(kPack);
-    if (!loaded.ok()) ADD_FAILURE() << loaded.error();
-    return loaded.ok() ? std::move(*loaded) : Pack{};
-  }();
+  static const Pack p = load_or_fail(kPack);
   return p;
 }
 

@@ -6,6 +6,7 @@
 
 #include "qo/ask/form.h"
 #include "qo/ask/index.h"
+#include "ask_fixture.h"
 
 namespace qo::ask {
 namespace {
@@ -50,11 +51,7 @@ const char* const kFormPack = R"PACK({
 })PACK";
 
 const Pack& form_pack() {
-  static const Pack p = [] {
-    auto loaded = load_pack(kFormPack);
-    if (!loaded.ok()) ADD_FAILURE() << loaded.error();
-    return loaded.ok() ? std::move(*loaded) : Pack{};
-  }();
+  static const Pack p = fixture::load_or_fail(kFormPack);
   return p;
 }
 
@@ -178,8 +175,6 @@ TEST(AskFormChecks, TargetAndFormBonus) {
 
 }  // namespace
 }  // namespace qo::ask
-
-#include "ask_fixture.h"
 
 namespace qo::ask {
 namespace {

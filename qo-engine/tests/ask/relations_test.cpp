@@ -7,6 +7,7 @@
 #include "qo/ask/examples.h"
 #include "qo/ask/index.h"
 #include "qo/ask/relations.h"
+#include "ask_fixture.h"
 
 namespace qo::ask {
 namespace {
@@ -94,11 +95,7 @@ const char* const kRelationPack = R"PACK({
 })PACK";
 
 const Pack& relation_pack() {
-  static const Pack p = [] {
-    auto loaded = load_pack(kRelationPack);
-    if (!loaded.ok()) ADD_FAILURE() << loaded.error();
-    return loaded.ok() ? std::move(*loaded) : Pack{};
-  }();
+  static const Pack p = fixture::load_or_fail(kRelationPack);
   return p;
 }
 

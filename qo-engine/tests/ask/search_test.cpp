@@ -5,6 +5,8 @@
 #include "qo/ask/ask.h"
 #include "qo/engine/pack.h"
 
+#include "ask_fixture.h"
+
 namespace qo {
 namespace {
 
@@ -24,9 +26,7 @@ const Pack& search_pack() {
       {"key": "hp_other", "name": "Other \"quoted\" thing", "method": "m = \u00e9", "native": false,
        "inputs": [], "outputs": []}
     ], "labels": {}, "forms": []})";
-    auto loaded = load_pack(text);
-    if (!loaded.ok()) ADD_FAILURE() << loaded.error();
-    return loaded.ok() ? std::move(*loaded) : Pack{};
+    return ask::fixture::load_or_fail(text);
   }();
   return p;
 }

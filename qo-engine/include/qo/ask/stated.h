@@ -29,6 +29,9 @@ std::optional<UnitReading> join_tokens(const Tokens& tokens, std::size_t count, 
 // A bare number is not a list.
 std::optional<Json> read_number_text(std::string_view text);
 
+// Nesting depth of a list counted along first elements; 0 for a non-list.
+int list_depth(const Json& v);
+
 // Two numbers within a relative 1e-9 (floor 1e-300), or two lists of the same
 // length whose elements are pairwise close.
 bool values_close(const Json& a, const Json& b);

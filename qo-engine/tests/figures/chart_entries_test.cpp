@@ -16,13 +16,8 @@ namespace {
 using figtest::OutValue;
 using figtest::PackBuilder;
 using figtest::solved;
+using test_support::count_of;
 using test_support::expect_sound_svg;
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 FigurePlan plan_of(std::vector<OutValue> values, std::vector<std::pair<std::string, std::string>> meanings = {}) {
   static Pack pack;

@@ -18,13 +18,8 @@ using figtest::FakeEngine;
 using figtest::input_text;
 using figtest::PackBuilder;
 using figtest::solved;
+using test_support::count_of;
 using test_support::expect_sound_svg;
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // y = upper-case letters of p + 10 x those of q + 100 x those of r, plus one.
 Answer cross(const RequestInputs& in) {

@@ -13,14 +13,9 @@
 namespace qo::figures {
 namespace {
 
+using test_support::count_of;
 using test_support::expect_sound_svg;
 using test_support::parse_ok;
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 void check_document(const std::string& body, std::string_view dump = {}) {
   std::vector<FigureRecord> out;

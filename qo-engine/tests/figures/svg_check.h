@@ -66,6 +66,13 @@ inline ::testing::AssertionResult svg_numbers_finite(const std::string& svg) {
 }
 
 // All three checks.
+// How many times `part` stands in `text`, overlapping occurrences included.
+inline std::size_t count_of(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 inline void expect_sound_svg(const std::string& svg, std::string_view dump_name = {}) {
   EXPECT_TRUE(svg_parses(svg));
   EXPECT_TRUE(svg_renders(svg, dump_name));

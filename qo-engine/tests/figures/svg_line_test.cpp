@@ -13,6 +13,7 @@
 namespace qo::figures {
 namespace {
 
+using test_support::count_of;
 using test_support::expect_sound_svg;
 
 constexpr double kMax = std::numeric_limits<double>::max();
@@ -22,12 +23,6 @@ std::string document(const std::string& body, std::string_view dump = {}) {
   svg_document(" Your inputs: x = 1.", "test-line", out, FigureBody{"A line chart", body, "Caption."});
   expect_sound_svg(out.at(0).svg, dump);
   return out.at(0).svg;
-}
-
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 PlotSeries series_of(std::string name, const std::vector<std::pair<double, double>>& xy) {

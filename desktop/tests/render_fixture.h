@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "qo/figures/svg.h"
+
 namespace render_fixture {
 
 inline std::string number(double x) {
@@ -15,37 +17,8 @@ inline std::string number(double x) {
   return std::string(buf, r.ptr);
 }
 
-inline constexpr std::string_view kStyleSheet =
-    ".qop-g{stroke:#8a879455;stroke-width:1}"
-    ".qop-f{fill:none;stroke:#8a8794}"
-    ".qop-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
-    ".qop-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
-    ".qop-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
-    ".qop-c2,.qop-c3,.qop-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
-    ".qop-c2{stroke:#18a874}"
-    ".qop-c3{stroke:#7a5cf0}"
-    ".qop-c4{stroke:#8a8794;stroke-width:1.8}"
-    ".qop-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
-    ".qop-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
-    ".qop-d{fill:#e0306f}"
-    ".qop-d2{fill:#18a874}"
-    ".qop-d3{fill:#7a5cf0}"
-    ".qop-d4{fill:#8a8794}"
-    ".qop-b{fill:#e0306f99}"
-    ".qop-b2{fill:#18a87499}"
-    ".qop-b3{fill:#7a5cf099}"
-    ".qop-b4{fill:#8a879473}"
-    ".qop-s{fill:#e0306f40}"
-    ".qop-s2{fill:#18a87440}"
-    ".qop-s3{fill:#7a5cf040}"
-    ".qop-s4{fill:#8a879440}"
-    ".qop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
-    ".qop-lt{fill:#7f7c8a;font-size:13px}"
-    ".qop-k{fill:none;stroke:#8a8794;stroke-width:2}"
-    ".qop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
-    ".qop-hp{fill:#e0306f}"
-    ".qop-hn{fill:#7a5cf0}"
-    ".qop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+// The figures module's own style sheet, so the fixtures style as real figures do.
+inline const std::string_view& kStyleSheet = qo::figures::kFigureStyleSheet;
 
 // A whole figure document around a body fragment.
 inline std::string figure_document(std::string_view body, std::string_view id = "qor-hp-test-1") {

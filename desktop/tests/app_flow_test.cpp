@@ -2,7 +2,10 @@
 // from the state delivers its answer and rendered figures through the
 // channel, and a theme switch draws them again.
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,43 @@ struct Uploads {
   }
 };
 
+// The real services, with every job counted so that a test can wait for the
+// warm-up and the workers to end: a detached thread still reading the pack
+// when the test program exits would meet its statics being destroyed.
+class Jobs {
+ public:
+  desktop::Services services(std::shared_ptr<Waiter> waiter, Uploads& uploads) {
+    desktop::Services s = desktop::default_services(std::move(waiter), uploads.fn());
+    s.spawn = [this, inner = s.spawn](std::function<void()> job) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++running_;
+      }
+      const bool started = inner([this, job = std::move(job)] {
+        job();
+        done();
+      });
+      if (!started) done();
+      return started;
+    };
+    return s;
+  }
+  ~Jobs() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [&] { return running_ == 0; });
+  }
+
+ private:
+  void done() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    idle_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int running_ = 0;
+};
+
 const char* kSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 520 340" width="520" height="340">)"
     R"(<style>.qop-axis{stroke:#85828f}</style><rect width="520" height="340" fill="#ffffff"/>)"
@@ -50,8 +90,9 @@ const char* kSvg =
 TEST(AppFlow, ComputationDeliversAnswerAndFiguresThroughTheChannel) {
   auto waiter = std::make_shared<Waiter>();
   Uploads uploads;
+  Jobs jobs;
   auto app = desktop::start_app({std::string("human_physiology/hp_alveolar_gas_equation"), {}, {}}, false,
-                                desktop::default_services(waiter, uploads.fn()));
+                                jobs.services(waiter, uploads));
   ASSERT_NE(app->capability(), nullptr);
   EXPECT_TRUE(app->capability()->busy);
   waiter->wait_for(1);
@@ -71,7 +112,8 @@ TEST(AppFlow, ComputationDeliversAnswerAndFiguresThroughTheChannel) {
 TEST(AppFlow, ThemeSwitchRendersTheFiguresAgain) {
   auto waiter = std::make_shared<Waiter>();
   Uploads uploads;
-  auto app = desktop::start_app({}, false, desktop::default_services(waiter, uploads.fn()));
+  Jobs jobs;
+  auto app = desktop::start_app({}, false, jobs.services(waiter, uploads));
   desktop::open_capability(*app, "human_physiology", "hp_anion_gap", false);
   desktop::CapabilityPage& page = *app->capability();
   desktop::FigureView figure;

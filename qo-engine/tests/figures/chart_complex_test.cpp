@@ -57,9 +57,7 @@ struct Roots {
 };
 
 void check(const FigureBody& fig, std::string_view dump = {}) {
-  std::vector<FigureRecord> out;
-  svg_document("", "roots", out, fig);
-  expect_sound_svg(out.at(0).svg, dump);
+  test_support::expect_sound_figure(fig, "roots", dump);
 }
 
 TEST(ChartComplexRoots, MarkersAndPathsOverTheFirstAxis) {

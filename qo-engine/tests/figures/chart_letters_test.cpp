@@ -22,9 +22,7 @@ using figtest::solved;
 using test_support::expect_sound_svg;
 
 void check(const FigureBody& fig, std::string_view dump = {}) {
-  std::vector<FigureRecord> out;
-  svg_document("", "letters", out, fig);
-  expect_sound_svg(out.at(0).svg, dump);
+  test_support::expect_sound_figure(fig, "letters", dump);
 }
 
 // score = letters of s (counted in bytes) + 10 x letters of t; coded = s shifted by 3.

@@ -57,9 +57,7 @@ std::string edges_json(int n, bool weighted, int nodes = 0) {
 }
 
 void check(const FigureBody& fig, std::string_view dump = {}) {
-  std::vector<FigureRecord> out;
-  svg_document("", "graph", out, fig);
-  expect_sound_svg(out.at(0).svg, dump);
+  test_support::expect_sound_figure(fig, "graph", dump);
 }
 
 TEST(ChartNetwork, EdgesInputOnACircle) {

@@ -52,9 +52,7 @@ struct Plane {
 };
 
 void check(const FigureBody& fig, std::string_view dump = {}) {
-  std::vector<FigureRecord> out;
-  svg_document("", "plane", out, fig);
-  expect_sound_svg(out.at(0).svg, dump);
+  test_support::expect_sound_figure(fig, "plane", dump);
 }
 
 TEST(ChartPlane, PointsOfAMatrixInput) {

@@ -14,6 +14,9 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "qo/figures/svg.h"
 
 namespace qo::test_support {
 
@@ -77,6 +80,15 @@ inline void expect_sound_svg(const std::string& svg, std::string_view dump_name 
   EXPECT_TRUE(svg_parses(svg));
   EXPECT_TRUE(svg_renders(svg, dump_name));
   EXPECT_TRUE(svg_numbers_finite(svg));
+}
+
+// A chart body made into its figure document, which must be sound.
+inline void expect_sound_figure(const figures::FigureBody& fig, std::string_view stem,
+                                std::string_view dump_name = {}) {
+  std::vector<FigureRecord> out;
+  figures::svg_document("", stem, out, fig);
+  ASSERT_FALSE(out.empty());
+  expect_sound_svg(out[0].svg, dump_name);
 }
 
 }  // namespace qo::test_support

@@ -89,14 +89,19 @@ std::vector<SymExpr> coeffs_mul(const std::vector<SymExpr>& a, const std::vector
   return out;
 }
 
-std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_view gen) {
+namespace {
+
+// The coefficient list, or why there is none: no polynomial at all, or one
+// whose expansion would pass the work limit.
+std::optional<std::vector<SymExpr>> coeffs_or_why(const SymExpr& e, std::string_view gen, ToPolyFail& why) {
   if (!sym_has_symbol(e, gen)) return std::vector<SymExpr>{e};
+  why = ToPolyFail::NotPolynomial;
   switch (e.kind) {
     case SymKind::Symbol: return std::vector<SymExpr>{sym_int(0), sym_int(1)};
     case SymKind::Sum: {
       std::vector<SymExpr> acc{sym_int(0)};
       for (const auto& t : e.parts()) {
-        auto l = sym_coeffs(t, gen);
+        auto l = coeffs_or_why(t, gen, why);
         if (!l) return std::nullopt;
         if (l->size() > acc.size()) acc.resize(l->size(), sym_int(0));
         for (std::size_t i = 0; i < l->size(); ++i) acc[i] = sym_sum({acc[i], (*l)[i]});
@@ -106,7 +111,7 @@ std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_vie
     case SymKind::Product: {
       std::vector<SymExpr> acc{sym_int(1)};
       for (const auto& f : e.parts()) {
-        auto l = sym_coeffs(f, gen);
+        auto l = coeffs_or_why(f, gen, why);
         if (!l) return std::nullopt;
         acc = coeffs_mul(acc, *l);
       }
@@ -114,11 +119,16 @@ std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_vie
     }
     case SymKind::Power: {
       const SymExpr& x = e.parts()[1];
-      if (!sym_is_integer(x) || sgn(x.rational()) < 0 || x.rational() > kMaxExpandedPower) return std::nullopt;
-      auto base = sym_coeffs(e.parts()[0], gen);
+      if (!sym_is_integer(x) || sgn(x.rational()) < 0) return std::nullopt;
+      auto base = coeffs_or_why(e.parts()[0], gen, why);
       if (!base) return std::nullopt;
+      // A polynomial, but too large to expand.
+      if (x.rational() > kMaxExpandedPower ||
+          poly_power_too_large(base->size(), x.rational().get_num().get_ui())) {
+        why = ToPolyFail::TooLarge;
+        return std::nullopt;
+      }
       const long n = x.rational().get_num().get_si();
-      if (poly_power_too_large(base->size(), static_cast<unsigned long>(n))) return std::nullopt;
       std::vector<SymExpr> acc{sym_int(1)};
       for (long i = 0; i < n; ++i) acc = coeffs_mul(acc, *base);
       return acc;
@@ -127,11 +137,19 @@ std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_vie
   }
 }
 
+}  // namespace
+
+std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_view gen) {
+  ToPolyFail why = ToPolyFail::None;
+  return coeffs_or_why(e, gen, why);
+}
+
 ToPoly sym_to_poly(const SymExpr& e, const PyValue& generator) {
   ToPoly out;
-  auto l = sym_coeffs(e, generator.as_str());
+  ToPolyFail why = ToPolyFail::NotPolynomial;
+  auto l = coeffs_or_why(e, generator.as_str(), why);
   if (!l) {
-    out.fail = ToPolyFail::NotPolynomial;
+    out.fail = why;
     return out;
   }
   std::vector<mpq_class> c;

@@ -80,6 +80,7 @@ PyResult poly_call(std::span<const PyValue> args) {
   ToPoly t = sym_to_poly(e, gen);
   if (t.fail == ToPolyFail::None) return py_new_poly(std::move(t.poly));
   if (t.fail == ToPolyFail::NotPolynomial) return other_error("PolynomialError");
+  if (t.fail == ToPolyFail::TooLarge) return other_error("PolynomialError: the polynomial is too large to expand");
   auto coeffs = sym_coeffs(e, g);
   auto* list = new SymList();
   list->items = std::move(*coeffs);

@@ -58,6 +58,25 @@ TEST(PolyArith, ExpressionCoefficients) {
   EXPECT_EQ(sym_to_poly(sin(x), g).fail, ToPolyFail::NotPolynomial);
 }
 
+// A polynomial too large to expand is told apart from no polynomial at all.
+TEST(PolyArith, ExpansionsPastTheWorkLimitAreTooLargeNotNonPolynomial) {
+  SymExpr x = sym("x"), y = sym("y");
+  PyValue g = py_new_str("x");
+  struct Case {
+    SymExpr e;
+    ToPolyFail want;
+  } cases[] = {
+      {pow(pow(x, 30) + 1, 512), ToPolyFail::TooLarge},
+      {pow(x, 513), ToPolyFail::TooLarge},
+      {pow(x + 1, 1L << 40), ToPolyFail::TooLarge},
+      {y * pow(x + 1, 600) + 1, ToPolyFail::TooLarge},
+      {pow(sin(x), 600), ToPolyFail::NotPolynomial},
+      {pow(x + 1, -600), ToPolyFail::NotPolynomial},
+      {pow(y + 1, 600), ToPolyFail::NotRational},  // no x: one coefficient, never expanded
+  };
+  for (const Case& c : cases) EXPECT_EQ(sym_to_poly(c.e, g).fail, c.want) << text(c.e);
+}
+
 // A polynomial with symbolic coefficients reads, prints and negates with
 // them, rather than as the zero polynomial.
 TEST(PolyArith, SymbolicCoefficientsAreKept) {

@@ -64,6 +64,8 @@ TEST(SymSpace, Functions) {
       {"Poly", {E(pow(x, 2) - symtest::S(1)), X()}, "Poly Poly(x**2 - 1, x, domain='QQ')"},
       {"Poly", {E(x)}, "error Unsupported(\"Poly without a generator\")"},
       {"Poly", {E(symtest::sin(x)), X()}, "error Other(\"PolynomialError\")"},
+      {"Poly", {E(pow(pow(x, 30) + symtest::S(1), 512)), X()},
+       "error Other(\"PolynomialError: the polynomial is too large to expand\")"},
       {"Poly", {E(symtest::pi() * x), X()}, "Poly Poly(pi*x, x, domain='QQ')"},
       {"Poly", {E(sym_symbol("y")), str("x")}, "Poly Poly(y, x, domain='QQ')"},
       {"Poly", {E(x), py_int(1)}, "error Type(\"a variable is expected\")"},

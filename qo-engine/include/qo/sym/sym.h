@@ -108,10 +108,12 @@ Poly poly_derivative(const Poly& a);
 inline bool poly_is_symbolic(const Poly& p) { return static_cast<bool>(p.irrational); }
 
 // Coefficients of e as a polynomial in the symbol `gen`, lowest degree first;
-// none when e is not one (a function of gen, a non-integer or oversized power).
+// none when e is not one (a function of gen, a non-integer power) or when its
+// expansion would be too large (a power beyond 512 or past the work limit).
 std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_view gen);
 std::vector<SymExpr> coeffs_mul(const std::vector<SymExpr>& a, const std::vector<SymExpr>& b);
-enum class ToPolyFail : std::uint8_t { None, NotPolynomial, NotRational };
+// TooLarge: a polynomial whose expansion would pass the work limit.
+enum class ToPolyFail : std::uint8_t { None, NotPolynomial, NotRational, TooLarge };
 struct ToPoly {
   Poly poly;
   ToPolyFail fail = ToPolyFail::None;

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <set>
+
+#include <imgui_internal.h>
+#include <stb_truetype.h>
 
 #include "desktop/fonts.h"
 #include "desktop/math_layout.h"
@@ -14,19 +18,76 @@ namespace shell {
 
 namespace {
 
-// What the texts need: Latin-1 and Latin Extended-A/B, combining marks (a
-// dot above in equations), Greek, general punctuation (— • … ·), super- and
-// subscripts, letter-like symbols, arrows, mathematical operators,
-// miscellaneous technical, geometric shapes, ☀ and ☾, angle brackets.
+// Baked from the start, what the program's own texts need: Latin-1 and
+// Latin Extended-A/B, combining marks (a dot above in equations), Greek,
+// general punctuation (— • … ·), super- and subscripts, letter-like symbols,
+// arrows, mathematical operators, miscellaneous technical, geometric shapes,
+// ☀ and ☾, angle brackets, and the replacement mark, which ImGui then draws
+// for every character that no face holds.
 const ImWchar kGlyphs[] = {0x0020, 0x024F, 0x0300, 0x036F, 0x0370, 0x03FF, 0x2000, 0x209F, 0x2100, 0x214F,
                            0x2190, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x2600, 0x263E, 0x263E, 0x27E8, 0x27EF,
-                           0};
+                           0xFFFD, 0xFFFD, 0};
+
+// Any other character that a face holds (Cyrillic, Armenian, Greek Extended,
+// ...) is baked once a text needs it, with the rest of its page of 128 code
+// points: baking every glyph of the faces at every size would make the
+// atlas several times larger.
+constexpr unsigned kPageSize = 128;
+
+struct GlyphPages {
+  std::set<unsigned> pages;  // page numbers (code point / kPageSize) wanted
+  bool changed = false;      // wanted pages that are not baked yet
+  ImVector<ImWchar> ranges;  // the ranges the atlas was baked with
+};
+
+GlyphPages& glyph_pages() {
+  static GlyphPages pages;
+  return pages;
+}
+
+bool in_base(unsigned c) {
+  for (const ImWchar* r = kGlyphs; r[0] != 0; r += 2)
+    if (c >= r[0] && c <= r[1]) return true;
+  return false;
+}
+
+// Whether one of the six embedded faces has a glyph for c.
+bool some_face_holds(unsigned c) {
+  static const std::vector<stbtt_fontinfo> faces = [] {
+    std::vector<stbtt_fontinfo> out;
+    for (auto face : {embedded::dejavu_sans, embedded::dejavu_sans_bold, embedded::dejavu_sans_mono,
+                      embedded::dejavu_serif, embedded::dejavu_serif_italic, embedded::dejavu_serif_bold}) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(face().data());
+      stbtt_fontinfo info;
+      if (stbtt_InitFont(&info, bytes, stbtt_GetFontOffsetForIndex(bytes, 0)) != 0) out.push_back(info);
+    }
+    return out;
+  }();
+  for (const stbtt_fontinfo& face : faces)
+    if (stbtt_FindGlyphIndex(&face, static_cast<int>(c)) != 0) return true;
+  return false;
+}
+
+// The base ranges and every wanted page, as ImGui reads glyph ranges.
+const ImWchar* baked_ranges() {
+  GlyphPages& g = glyph_pages();
+  g.ranges.clear();
+  for (const ImWchar* r = kGlyphs; r[0] != 0; ++r) g.ranges.push_back(*r);
+  for (unsigned page : g.pages) {
+    g.ranges.push_back(static_cast<ImWchar>(page * kPageSize));
+    g.ranges.push_back(static_cast<ImWchar>(page * kPageSize + kPageSize - 1));
+  }
+  g.ranges.push_back(0);
+  g.changed = false;
+  return g.ranges.Data;
+}
 
 // One family: its faces in order (a later face adds only the glyphs the
 // earlier ones lack) and the sizes in points it is baked at. Sizes cover
 // the text styles (12 small, 13.5 list labels, 14 buttons and code, 14.5
-// body, 19 product name, 22 headings, 24 About title) and the typesetter's
-// continuous sizes.
+// body, 17 value names in monospace, 19 product name and values, 22
+// headings, 24 page and About titles, 26 the model's display name) and the
+// typesetter's continuous sizes: text is never drawn larger than baked.
 struct Family {
   std::string_view name;
   std::initializer_list<std::string_view (*)()> faces;
@@ -37,8 +98,8 @@ struct Family {
 // toolkit's own default font covers only ASCII, which every face here has.
 const Family kFamilies[] = {
     {kProportional, {embedded::dejavu_sans}, {12.0f, 13.5f, 14.5f, 18.0f, 24.0f}},
-    {kMonospace, {embedded::dejavu_sans_mono, embedded::dejavu_sans}, {14.0f}},
-    {kBold, {embedded::dejavu_sans_bold, embedded::dejavu_sans}, {14.5f, 19.0f, 24.0f}},
+    {kMonospace, {embedded::dejavu_sans_mono, embedded::dejavu_sans}, {14.0f, 17.0f}},
+    {kBold, {embedded::dejavu_sans_bold, embedded::dejavu_sans}, {14.5f, 19.0f, 22.0f, 24.0f, 26.0f}},
     {desktop::kMathFamily, {embedded::dejavu_serif, embedded::dejavu_sans}, {12.0f, 16.0f, 22.0f}},
     {desktop::kMathItalicFamily,
      {embedded::dejavu_serif_italic, embedded::dejavu_serif, embedded::dejavu_sans},
@@ -48,7 +109,7 @@ const Family kFamilies[] = {
      {12.0f, 16.0f, 22.0f}},
 };
 
-void add_face(std::string_view bytes, std::string_view name, float pixels, bool merge) {
+void add_face(std::string_view bytes, std::string_view name, float pixels, bool merge, const ImWchar* ranges) {
   ImFontConfig config;
   config.FontDataOwnedByAtlas = false;  // the bytes are embedded in the program
   config.MergeMode = merge;
@@ -60,7 +121,7 @@ void add_face(std::string_view bytes, std::string_view name, float pixels, bool 
   std::memcpy(config.Name, name.data(), n);
   config.Name[n] = '\0';
   ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()),
-                                             pixels, &config, kGlyphs);
+                                             pixels, &config, ranges);
 }
 
 std::string_view canonical(std::string_view family) {
@@ -71,14 +132,35 @@ std::string_view canonical(std::string_view family) {
 
 }  // namespace
 
+void want_glyphs(std::string_view utf8) {
+  const char* p = utf8.data();
+  const char* end = p + utf8.size();
+  GlyphPages& g = glyph_pages();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    // ImGui's own decoding, so that the character looked up is the one drawn.
+    unsigned c = 0;
+    p += ImTextCharFromUtf8(&c, p, end);
+    if (in_base(c) || g.pages.count(c / kPageSize) != 0 || !some_face_holds(c)) continue;
+    g.pages.insert(c / kPageSize);
+    g.changed = true;
+  }
+}
+
 void install_fonts(float pixel_scale) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  // As tall as the glyphs need, not the next power of two.
+  io.Fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+  const ImWchar* ranges = baked_ranges();
   for (const Family& family : kFamilies) {
     for (float size : family.sizes) {
       bool first = true;
       for (auto face : family.faces) {
-        add_face(face(), family.name, size * pixel_scale, !first);
+        add_face(face(), family.name, size * pixel_scale, !first, ranges);
         first = false;
       }
     }
@@ -88,11 +170,11 @@ void install_fonts(float pixel_scale) {
   io.FontDefault = family_font(kProportional, 14.5f);
 }
 
-bool match_framebuffer_scale() {
+bool refresh_fonts() {
   const ImGuiIO& io = ImGui::GetIO();
   const float want = io.DisplayFramebufferScale.y > 0.0f ? io.DisplayFramebufferScale.y : 1.0f;
   const float have = 1.0f / io.FontGlobalScale;
-  if (std::abs(want - have) < 0.01f) return false;
+  if (std::abs(want - have) < 0.01f && !glyph_pages().changed) return false;
   install_fonts(want);
   return true;
 }

@@ -20,11 +20,19 @@ inline constexpr std::string_view kBold = "bold";
 // `pixel_scale` bakes for a framebuffer with that many pixels per point.
 void install_fonts(float pixel_scale = 1.0f);
 
-// Bakes the fonts again when the framebuffer's pixels per point (a HiDPI
-// screen, a window moved to another screen) differ from the baked ones.
-// Call between the platform's new frame and ImGui's; true when the atlas
-// changed and its texture must be made again.
-bool match_framebuffer_scale();
+// Asks for the glyphs of the characters in `utf8` that an embedded face
+// holds but the atlas lacks (the atlas starts with the program's own
+// texts' characters); the next `refresh_fonts` bakes them. Characters that
+// no face holds are drawn as the replacement mark and ask for nothing.
+// Called with every text that comes from outside: typed, pasted, given on
+// the command line.
+void want_glyphs(std::string_view utf8);
+
+// Bakes the fonts again when glyphs were wanted or the framebuffer's pixels
+// per point (a HiDPI screen, a window moved to another screen) differ from
+// the baked ones. Call between the platform's new frame and ImGui's; true
+// when the atlas changed and its texture must be made again.
+bool refresh_fonts();
 
 // The atlas font that draws `family` at `size` points: the smallest baked
 // size at or above it, else the largest. The typesetter's families ("math",

@@ -122,6 +122,13 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
   io.LogFilename = nullptr;
   ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
   if (!ImGui_ImplOpenGL3_Init("#version 130")) return std::string("OpenGL 3 is not available");
+  // Pasted text may hold characters whose glyphs are not baked yet.
+  static const char* (*const clipboard_text)(void*) = io.GetClipboardTextFn;
+  io.GetClipboardTextFn = [](void* user) -> const char* {
+    const char* text = clipboard_text(user);
+    if (text != nullptr) want_glyphs(text);
+    return text;
+  };
 
   const Uint32 repaint_event = SDL_RegisterEvents(1);
   std::unique_ptr<App> app = create(std::make_shared<SdlRepaint>(repaint_event));
@@ -143,6 +150,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
           event.window.windowID == SDL_GetWindowID(window))
         running = false;
+      if (event.type == SDL_TEXTINPUT) want_glyphs(event.text.text);
       if (event.type != repaint_event) ImGui_ImplSDL2_ProcessEvent(&event);
       if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
         // The modifiers as they were at this key: SDL's current state already
@@ -163,10 +171,13 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    if (match_framebuffer_scale()) {
+    if (refresh_fonts()) {
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
     }
+    // The texture holds the glyphs now; the atlas's own copies of its pixels
+    // (some 20 MB) are not needed until it is baked again.
+    io.Fonts->ClearTexData();
     ImGui::NewFrame();
     app->update();
     ImGui::Render();

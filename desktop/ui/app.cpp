@@ -6,6 +6,7 @@
 #include "desktop/figures_bridge.h"
 #include "desktop/page_form.h"
 #include "desktop/selftest.h"
+#include "shell/fonts.h"
 #include "shell/math_fonts.h"
 #include "shell/textures.h"
 #include "ui/ui.h"
@@ -154,6 +155,9 @@ class DesktopUi final : public shell::App {
 
 std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shared_ptr<desktop::Repaint> repaint) {
   const bool system_dark = options.theme != "dark" && options.theme != "light" && shell::system_prefers_dark();
+  // The texts given on the command line are shown: their glyphs go into the first atlas.
+  for (const auto& text : {options.ask, options.open})
+    if (text) shell::want_glyphs(*text);
   install_fonts();
   shell::add_math_fonts();
   apply_theme(desktop::choose_dark(options.theme, system_dark));

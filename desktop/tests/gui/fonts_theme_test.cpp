@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "desktop/chrome.h"
 #include "desktop/fonts.h"
+#include "hp/data.h"
 #include "shell/fonts.h"
 #include "ui/ui.h"
 
@@ -131,10 +133,68 @@ TEST_F(Gui, TextIsDrawnFromTheNearestLargerBakedSize) {
     float baked;
   };
   const Case cases[] = {{"proportional", 14.5f, 14.5f}, {"proportional", 14.0f, 14.5f}, {"proportional", 11.0f, 12.0f},
-                        {"proportional", 40.0f, 24.0f}, {"prose", 13.0f, 13.5f},        {"bold", 22.0f, 24.0f},
+                        {"proportional", 40.0f, 24.0f}, {"prose", 13.0f, 13.5f},        {"bold", 22.0f, 22.0f},
+                        {"bold", 26.0f, 26.0f},         {"monospace", 17.0f, 17.0f},
                         {"math", 15.5f, 16.0f},         {"math", 11.625f, 12.0f},       {"unknown", 12.0f, 12.0f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(shell::family_font(c.family, c.size)->FontSize, c.baked) << c.family << " " << c.size;
   EXPECT_FLOAT_EQ(ImGui::GetIO().FontDefault->FontSize, desktop::kTextSizes.body);
+}
+
+// Characters the program's own texts carry are baked from the start: only
+// what comes from outside (typed, pasted, on the command line) is asked for.
+TEST_F(Gui, TheEmbeddedTextsNeedNoGlyphsBeyondTheFirstAtlas) {
+  for (std::string_view text : {hp::pack_text(), hp::model_document_text(), hp::catalog_index_text()}) {
+    shell::want_glyphs(text);
+    EXPECT_FALSE(shell::refresh_fonts());
+  }
+}
+
+// Characters beyond the program's own texts (a question typed in another
+// script) are drawn with their own glyphs in every family once a text has
+// asked for them; one that no embedded face holds is the replacement mark.
+TEST_F(Gui, EveryCharacterOfTheFacesDrawsAsItsOwnGlyph) {
+  struct Case {
+    const char* text;
+    ImWchar glyph;
+    const char* what;
+  } const cases[] = {
+      {"Привет", 0x041F, "a Cyrillic letter"},     {"Łódź", 0x0141, "a Latin Extended-A letter"},
+      {"ἀρχή", 0x1F00, "a Greek Extended letter"}, {"Բարեւ", 0x0532, "an Armenian letter"},
+  };
+  std::string all;
+  for (const Case& c : cases) all += c.text;
+  shell::want_glyphs(all);
+  shell::refresh_fonts();
+  for (std::string_view family : {"proportional", "monospace", "bold", "math", "math-it", "math-bf"}) {
+    for (float size : shell::baked_sizes(family)) {
+      const ImFont* font = shell::family_font(family, size);
+      for (const Case& c : cases) {
+        const ImFontGlyph* g = font->FindGlyphNoFallback(c.glyph);
+        ASSERT_NE(g, nullptr) << family << " " << size << ": " << c.what;
+        EXPECT_EQ(g->Codepoint, c.glyph) << family << " " << size << ": " << c.what;
+        EXPECT_GT(g->X1 - g->X0, 0.0f) << family << " " << size << ": " << c.what << " has ink";
+      }
+      EXPECT_EQ(font->FallbackChar, 0xFFFD) << family << " " << size;
+    }
+  }
+  frame([&] {
+    // Drawn with their own glyphs, the words are not as wide as runs of marks.
+    const std::string marks = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    EXPECT_NE(ImGui::CalcTextSize("Привет").x, ImGui::CalcTextSize(marks.c_str()).x);
+    EXPECT_NE(ImGui::CalcTextSize("Привет").x, ImGui::CalcTextSize("??????").x);
+  });
+
+  // A CJK ideograph: no face holds it, nothing is baked, the mark draws it.
+  shell::want_glyphs("中文");
+  EXPECT_FALSE(shell::refresh_fonts()) << "a character no face holds asks for no new atlas";
+  const ImFont* body = shell::family_font("proportional", 14.5f);
+  EXPECT_EQ(body->FindGlyphNoFallback(0x4E2D), nullptr);
+  EXPECT_EQ(body->FindGlyph(0x4E2D)->Codepoint, 0xFFFD);
+  EXPECT_EQ(body->FindGlyph(0x4E2D), body->FindGlyphNoFallback(0xFFFD));
+
+  // Asked for again, the baked pages need no new atlas.
+  shell::want_glyphs(all);
+  EXPECT_FALSE(shell::refresh_fonts());
 }
 
 TEST_F(Gui, HeadingsAreBoldAt22Points) {
@@ -176,11 +236,11 @@ namespace {
 TEST_F(Gui, ScreensWithMorePixelsPerPointGetFontsBakedForThem) {
   float width_at_1 = 0.0f;
   frame([&] { width_at_1 = ImGui::CalcTextSize("Morvane Human Physiology").x; });
-  EXPECT_FALSE(shell::match_framebuffer_scale()) << "already baked for one pixel per point";
+  EXPECT_FALSE(shell::refresh_fonts()) << "already baked for one pixel per point";
 
   ImGui::GetIO().DisplayFramebufferScale = ImVec2(2.0f, 2.0f);
-  ASSERT_TRUE(shell::match_framebuffer_scale());
-  EXPECT_FALSE(shell::match_framebuffer_scale()) << "baked once per change";
+  ASSERT_TRUE(shell::refresh_fonts());
+  EXPECT_FALSE(shell::refresh_fonts()) << "baked once per change";
   unsigned char* pixels = nullptr;
   int w = 0;
   int h = 0;

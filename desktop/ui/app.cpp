@@ -107,7 +107,6 @@ class DesktopUi final : public shell::App {
     ImGui::PushStyleColor(ImGuiCol_Border, colour4(border));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
     ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysUseWindowPadding;
     if (auto_height) {
       size.y = ImGui::GetFrameHeight() + margin.y * 2;
@@ -116,7 +115,7 @@ class DesktopUi final : public shell::App {
     ImGui::BeginChild(id, size, true, flags);
     draw();
     ImGui::EndChild();
-    ImGui::PopStyleVar(3);
+    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(2);
   }
 
@@ -129,7 +128,6 @@ class DesktopUi final : public shell::App {
   void central(desktop::DesktopApp& app, const desktop::Palette& palette, const desktop::KeyRecord& keys) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, colour4(palette.bg));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 14));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
     ImGui::BeginChild("##central", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysUseWindowPadding);
     if (app.scroll_top) ImGui::SetScrollY(0.0f);
     app.scroll_top = false;
@@ -142,7 +140,7 @@ class DesktopUi final : public shell::App {
     ImGui::PopItemWidth();
     ImGui::EndGroup();
     ImGui::EndChild();
-    ImGui::PopStyleVar(2);
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor();
   }
 

@@ -6,6 +6,7 @@
 #include "desktop/chrome.h"
 #include "desktop/search.h"
 #include "shell/fonts.h"
+#include "shell/widgets.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -208,7 +209,7 @@ void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette) 
   const std::optional<std::size_t> open = desktop::search_box_keys(app, keys, hits.size());
   if (open) desktop::open_capability(app, hits[*open].model_id, hits[*open].key, true);
 
-  ImGui::Dummy(ImVec2(0, 6));
+  shell::vspace(6.0f);
   ImGui::BeginChild("##list", ImVec2(0, 0), false);
   if (desktop::shows_hits(app.search))
     hit_list(app, hits, palette);

@@ -91,8 +91,7 @@ void BM_SweepFigure(benchmark::State& state, const Example& ex) {
     auto plan = qo::figures::build_plan(pack, ex.key, *base, ex.inputs);
     auto axes = qo::figures::probe_axes(*plan, qo::figures::collect_axes(*plan, sampler), sampler);
     const std::uint64_t before = sampler.count;
-    const std::uint64_t r = sampler.samples_left();
-    const std::uint64_t n = std::min<std::uint64_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(r, 9), r * 4 / 10), 41);
+    const std::uint64_t n = qo::figures::first_sweep_points(sampler.samples_left());
     state.ResumeTiming();
     if (!axes.empty()) drawn = qo::figures::sweep_chart(*plan, sampler, axes[0], n).has_value();
     runs += sampler.count - before;

@@ -7,7 +7,6 @@
 #include <deque>
 
 #include "qo/ask/input_lists.h"
-#include "qo/engine/coerce.h"
 #include "qo/figures/readers.h"
 #include "qo/figures/value_text.h"
 #include "qo/runtime/py.h"
@@ -15,12 +14,6 @@
 namespace qo::figures {
 
 namespace {
-
-const InputSpec* spec_named(const FigurePlan& plan, std::string_view name) {
-  for (const auto& s : plan.inputs)
-    if (s.name == name) return &s;
-  return nullptr;
-}
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -47,7 +40,7 @@ std::vector<std::pair<std::size_t, std::size_t>> numbers_in_text(std::string_vie
 std::vector<Axis> collect_axes(const FigurePlan& plan, const Sampler& sampler) {
   std::vector<Axis> a, b, c;
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = spec_named(plan, name);
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec) continue;
     const std::string label = spec->label.empty() ? spec->name : spec->label;
     const std::string& type = spec->input_type;
@@ -71,9 +64,8 @@ std::vector<Axis> collect_axes(const FigurePlan& plan, const Sampler& sampler) {
       }
       a.push_back(std::move(axis));
     } else if (type == "vector") {
-      if (!spec->decl) continue;
-      auto r = coerce_input(*spec->decl, value);
-      const std::vector<double>* vec = r.value ? r.value->as_vector() : nullptr;
+      const std::optional<TypedInput> t = coerced_input(spec, value);
+      const std::vector<double>* vec = t ? t->as_vector() : nullptr;
       if (!vec || vec->empty() || vec->size() > 64) continue;
       for (std::size_t i = 0; i < vec->size() && i < 6; ++i) {
         Axis axis;
@@ -87,9 +79,8 @@ std::vector<Axis> collect_axes(const FigurePlan& plan, const Sampler& sampler) {
         b.push_back(std::move(axis));
       }
     } else if (type == "matrix") {
-      if (!spec->decl) continue;
-      auto r = coerce_input(*spec->decl, value);
-      const TypedInput::Matrix* m = r.value ? r.value->as_matrix() : nullptr;
+      const std::optional<TypedInput> t = coerced_input(spec, value);
+      const TypedInput::Matrix* m = t ? t->as_matrix() : nullptr;
       if (!m || m->empty() || m->front().empty()) continue;
       const std::size_t cols = m->front().size();
       if (m->size() * cols > 400) continue;
@@ -144,10 +135,10 @@ std::vector<Axis> collect_axes(const FigurePlan& plan, const Sampler& sampler) {
   // Numbers that merely name nodes of an entered graph are not varied.
   std::vector<std::string> nodes;
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = spec_named(plan, name);
-    if (!spec || spec->input_type != "edges" || !spec->decl) continue;
-    auto r = coerce_input(*spec->decl, value);
-    const TypedInput::Edges* edges = r.value ? r.value->as_edges() : nullptr;
+    const InputSpec* spec = input_spec(plan, name);
+    if (!spec || spec->input_type != "edges") continue;
+    const std::optional<TypedInput> t = coerced_input(spec, value);
+    const TypedInput::Edges* edges = t ? t->as_edges() : nullptr;
     if (!edges) continue;
     for (std::size_t i = 0; i < edges->size() && i < 200; ++i) {
       for (const std::string* n : {&(*edges)[i].from, &(*edges)[i].to})
@@ -156,7 +147,7 @@ std::vector<Axis> collect_axes(const FigurePlan& plan, const Sampler& sampler) {
   }
   if (!nodes.empty()) {
     std::erase_if(axes, [&](const Axis& axis) {
-      const InputSpec* spec = spec_named(plan, axis.input);
+      const InputSpec* spec = input_spec(plan, axis.input);
       if (!spec || (spec->input_type != "number" && spec->input_type != "vector")) return false;
       if (!std::isfinite(axis.value) || axis.value != std::trunc(axis.value) || std::fabs(axis.value) > 9e18) return false;
       const std::string t = i64_to_text(saturating_i64(axis.value));

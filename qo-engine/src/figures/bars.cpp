@@ -225,12 +225,7 @@ std::optional<FigureBody> choice_bars(Sampler& sampler, const FigurePlan& plan) 
   if (plan.curves.empty()) return std::nullopt;
   const Curve& curve0 = plan.curves.front();
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = nullptr;
-    for (const auto& s : plan.inputs)
-      if (s.name == name) {
-        spec = &s;
-        break;
-      }
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec) continue;
     if (spec->input_type != "boolean" && spec->input_type != "choice") continue;
     const std::size_t nc = spec->choices.size();
@@ -246,8 +241,7 @@ std::optional<FigureBody> choice_bars(Sampler& sampler, const FigurePlan& plan) 
         values.push_back(curve_value(plan.values, curve0));
         highlight = i;
       } else {
-        auto answer = sampler.sample_answer(inputs_with_text(plan.entered, name, choice));
-        values.push_back(answer ? curve_value(answer_values(sampler.pack, sampler.key, *answer), curve0) : std::nullopt);
+        values.push_back(sampled_curve_value(sampler, inputs_with_text(plan.entered, name, choice), curve0));
       }
     }
     std::size_t present = 0;
@@ -262,11 +256,9 @@ std::optional<FigureBody> choice_bars(Sampler& sampler, const FigurePlan& plan) 
     FigureBody fig;
     fig.title = shorten_label(strip_unit_suffix(curve_label), 60) + " for each choice of " +
                 sentence_case_label(shorten_label(spec->label, 50));
-    std::string joined;
-    const auto parts = labelled_values(spec->choices, values, 0, nc);
-    for (std::size_t i = 0; i < parts.size(); ++i) joined += (i ? "; " : "") + parts[i];
     fig.caption = capitalize_first(strip_unit_suffix(curve_label)) + " for every choice of " + name +
-                  ", every other input as you entered it (highlighted: your choice). " + joined + ".";
+                  ", every other input as you entered it (highlighted: your choice). " +
+                  joined(labelled_values(spec->choices, values, 0, nc), "; ") + ".";
     fig.body = std::move(body);
     return fig;
   }

@@ -15,12 +15,6 @@ namespace {
 
 using Pair = std::pair<double, double>;
 
-bool has_key(const Json& v, std::string_view key) {
-  for (const auto& m : v.members())
-    if (m.first == key) return true;
-  return false;
-}
-
 std::optional<Pair> first_named(const std::vector<AnswerValue>& values, std::string_view name) {
   for (const AnswerValue& v : values)
     if (v.name == name) return complex_value(v.value);
@@ -51,17 +45,10 @@ std::pair<AxisScale, AxisScale> equal_scale_ranges(const std::vector<Pair>& poin
   if (!(span >= 1e-300)) span = 1e-300;
   const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
   const double half = 0.58 * span;
-  const double half_width = half * 408 / 234;
+  const double half_width = half * (kPlotRight - kPlotLeft) / (kPlotBottom - kPlotTop);
   double xlo = cx - half_width, xhi = cx + half_width, ylo = cy - half, yhi = cy + half;
-  auto widen = [](double& lo, double& hi) {
-    if (lo >= hi || !std::isfinite(hi - lo)) {
-      const double d = lo == 0 ? 1 : std::fabs(lo) * 0.1;
-      lo -= d;
-      hi += d;
-    }
-  };
-  widen(xlo, xhi);
-  widen(ylo, yhi);
+  widen_degenerate(xlo, xhi);
+  widen_degenerate(ylo, yhi);
   return {AxisScale::x(xlo, xhi), AxisScale::y(ylo, yhi)};
 }
 
@@ -69,7 +56,7 @@ std::optional<FigureBody> complex_roots_figure(Sampler& sampler, const FigurePla
   std::vector<std::string> names;
   for (const AnswerValue& v : plan.values) {
     if (names.size() == 4) break;
-    if (v.value.is_object() && has_key(v.value, "re") && has_key(v.value, "im")) names.push_back(v.name);
+    if (v.value.get("re") != nullptr && v.value.get("im") != nullptr) names.push_back(v.name);
   }
   if (names.empty()) return std::nullopt;
 
@@ -120,8 +107,7 @@ std::optional<FigureBody> complex_roots_figure(Sampler& sampler, const FigurePla
 
   std::string body;
   plot_frame(body, xs, ys, "Real part", "Imaginary part", plan.summary);
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>";
-  body += "<g clip-path=\"url(#CLIPID)\">";
+  open_plot_clip(body);
   if (radius)
     SvgElement("circle")
         .attr("class", "qop-c4")
@@ -154,9 +140,7 @@ std::optional<FigureBody> complex_roots_figure(Sampler& sampler, const FigurePla
   fig.title = "The roots in the complex plane";
   if (!axes.empty()) fig.title += " as " + axis_short_label(axes.front()) + " varies";
   fig.body = std::move(body);
-  std::string joined;
-  for (std::size_t i = 0; i < texts.size(); ++i) joined += (i ? ", " : "") + texts[i];
-  fig.caption = "Your inputs give " + joined + ".";
+  fig.caption = "Your inputs give " + joined(texts, ", ") + ".";
   if (!axes.empty()) {
     const auto [lo, hi] = axis_range(axes.front());
     fig.caption += " The lines trace each root as " + axis_short_label(axes.front()) + " runs from " +

@@ -24,21 +24,10 @@ bool ascending(const std::vector<double>& xs) {
   return true;
 }
 
-// Characters of a text, for comparing names character by character.
-std::vector<std::string_view> chars_of(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t len = str_next_char(s, i);
-    out.push_back(s.substr(i, len));
-    i += len;
-  }
-  return out;
-}
-
 bool names_agree(std::string_view a, std::string_view b) {
   if (a == b) return true;
   if (a.size() < 3 && b.size() < 3) return true;
-  const auto ca = chars_of(a), cb = chars_of(b);
+  const auto ca = text_characters(a), cb = text_characters(b);
   std::size_t start = 0;
   while (start < ca.size() && start < cb.size() && ca[start] == cb[start]) ++start;
   if (start >= 3) return true;
@@ -47,12 +36,9 @@ bool names_agree(std::string_view a, std::string_view b) {
   return end >= 3;
 }
 
+// A degenerate range widened, then a margin of 6% on each side.
 void widen(double& lo, double& hi) {
-  if (lo >= hi || !std::isfinite(hi - lo)) {
-    const double w = lo == 0 ? 1 : std::fabs(lo) * 0.1;
-    lo -= w;
-    hi += w;
-  }
+  widen_degenerate(lo, hi);
   const double m = (hi - lo) * 0.06;
   lo -= m;
   hi += m;
@@ -60,15 +46,6 @@ void widen(double& lo, double& hi) {
 
 std::string output_label(const FigurePlan& plan, const NumericList& list) {
   return curve_axis_label(plan.values, Curve::whole(list.value->name));
-}
-
-std::string joined(const std::vector<std::string>& items, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += sep;
-    out += items[i];
-  }
-  return out;
 }
 
 std::optional<FigureBody> xy_form(const FigurePlan& plan, const NumericList& x,

@@ -16,13 +16,6 @@ namespace {
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::optional<double> sampled(Sampler& sampler, const RequestInputs& inputs, const Curve& curve) {
-  std::optional<Answer> answer = sampler.sample_answer(inputs);
-  if (!answer) return std::nullopt;
-  return curve_value(answer_values(sampler.pack, sampler.key, *answer), curve);
-}
 
 std::string two(const AllelePair& g) { return std::string{g.first, g.second}; }
 
@@ -31,13 +24,7 @@ std::string two(const AllelePair& g) { return std::string{g.first, g.second}; }
 std::vector<GenotypeInput> genotype_inputs(const FigurePlan& plan) {
   std::vector<GenotypeInput> out;
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = nullptr;
-    for (const InputSpec& s : plan.inputs) {
-      if (s.name == name) {
-        spec = &s;
-        break;
-      }
-    }
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec) continue;
     const std::optional<std::string> text = input_value_text(value);
     if (!text || spec->input_type != "text") continue;
@@ -62,7 +49,7 @@ std::string gene_letters(const GenotypeInput& g) {
 }
 
 std::vector<std::string> gene_genotypes(const AllelePair& gene) {
-  const char u = upper(gene.first), l = lower(gene.first);
+  const char u = ascii_upper(gene.first), l = lower(gene.first);
   const std::string het = gene.first == gene.second ? std::string{u, l} : two(gene);
   return {std::string{u, u}, het, std::string{l, l}};
 }
@@ -105,7 +92,8 @@ std::vector<FigureBody> genotype_figure(Sampler& sampler, const FigurePlan& plan
           group.values.push_back(base);
           highlights.push_back(labels.size() - 1);
         } else {
-          group.values.push_back(sampled(sampler, inputs_with_text(plan.entered, g.name, replace_gene(g, i, t)), curve));
+          const RequestInputs in = inputs_with_text(plan.entered, g.name, replace_gene(g, i, t));
+          group.values.push_back(sampled_curve_value(sampler, in, curve));
         }
       }
     }
@@ -140,7 +128,7 @@ std::vector<FigureBody> genotype_figure(Sampler& sampler, const FigurePlan& plan
       }
       RequestInputs in = inputs_with_text(plan.entered, a.name, replace_gene(a, 0, rows[r]));
       in = inputs_with_text(in, b.name, replace_gene(b, 0, cols[c]));
-      if (const std::optional<double> v = sampled(sampler, in, curve)) cells[r][c] = *v;
+      if (const std::optional<double> v = sampled_curve_value(sampler, in, curve)) cells[r][c] = *v;
     }
   }
   std::size_t finite = 0;

@@ -16,23 +16,6 @@ namespace qo::figures {
 
 namespace {
 
-const InputSpec* spec_of(const FigurePlan& plan, std::string_view name) {
-  for (const InputSpec& s : plan.inputs)
-    if (s.name == name) return &s;
-  return nullptr;
-}
-
-// The characters of a text, each as its bytes.
-std::vector<std::string_view> characters(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t len = str_next_char(s, i);
-    out.push_back(s.substr(i, len));
-    i += len;
-  }
-  return out;
-}
-
 char32_t decode(std::string_view ch) {
   const auto b0 = static_cast<unsigned char>(ch[0]);
   if (ch.size() == 1) return b0 < 0x80 ? b0 : 0xFFFD;
@@ -54,14 +37,6 @@ std::string ascii_letters(std::string_view s) {
   return out;
 }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::optional<double> sampled(Sampler& sampler, const RequestInputs& inputs, const Curve& curve) {
-  std::optional<Answer> answer = sampler.sample_answer(inputs);
-  if (!answer) return std::nullopt;
-  return curve_value(answer_values(sampler.pack, sampler.key, *answer), curve);
-}
-
 std::vector<std::string> prefix_labels(const std::vector<std::size_t>& lengths,
                                        const std::vector<std::string_view>& chars) {
   std::vector<std::string> out;
@@ -75,11 +50,11 @@ std::vector<LetterTextInput> letter_text_inputs(const FigurePlan& plan) {
   std::vector<LetterTextInput> out;
   for (const auto& [name, value] : plan.entered) {
     if (out.size() == 2) break;
-    const InputSpec* spec = spec_of(plan, name);
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec || spec->input_type != "text") continue;
     const std::optional<std::string> text = input_value_text(value);
     if (!text) continue;
-    const std::vector<std::string_view> chars = characters(*text);
+    const std::vector<std::string_view> chars = text_characters(*text);
     if (chars.size() < 3 || chars.size() > 400) continue;
     bool letters = true;
     for (std::string_view ch : chars) {
@@ -107,7 +82,7 @@ std::vector<std::size_t> prefix_lengths(std::size_t n, std::size_t k) {
 
 std::optional<FigureBody> letter_shift_chart(const FigurePlan& plan) {
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = spec_of(plan, name);
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec || spec->input_type != "text") continue;
     const std::optional<std::string> text = input_value_text(value);
     if (!text) return std::nullopt;
@@ -121,7 +96,7 @@ std::optional<FigureBody> letter_shift_chart(const FigurePlan& plan) {
       BarGroup group{"", {}};
       for (std::size_t i = 0; i < n && i < 40; ++i) {
         labels.push_back(std::string{in[i], out[i]});
-        int shift = upper(out[i]) - upper(in[i]);
+        int shift = ascii_upper(out[i]) - ascii_upper(in[i]);
         if (shift < 0) shift += 26;
         group.values.push_back(static_cast<double>(shift));
       }
@@ -142,7 +117,7 @@ std::optional<FigureBody> letter_shift_chart(const FigurePlan& plan) {
 std::optional<FigureBody> prefix_chart(Sampler& sampler, const FigurePlan& plan, const LetterTextInput& input) {
   if (plan.curves.empty()) return std::nullopt;
   const Curve& curve = plan.curves.front();
-  const std::vector<std::string_view> chars = characters(input.text);
+  const std::vector<std::string_view> chars = text_characters(input.text);
   const std::size_t n = chars.size();
   const std::optional<double> base = curve_value(plan.values, curve);
   const std::vector<std::size_t> lengths = prefix_lengths(n, std::min<std::uint64_t>(sampler.samples_left(), 40));
@@ -150,7 +125,8 @@ std::optional<FigureBody> prefix_chart(Sampler& sampler, const FigurePlan& plan,
   std::vector<std::optional<double>> present;
   for (std::size_t L : lengths) {
     const std::optional<double> v =
-        L == n ? base : sampled(sampler, inputs_with_text(plan.entered, input.name, first_chars(chars, L)), curve);
+        L == n ? base
+               : sampled_curve_value(sampler, inputs_with_text(plan.entered, input.name, first_chars(chars, L)), curve);
     series.points.push_back({v.has_value(), static_cast<double>(L), v.value_or(0)});
     if (v) present.push_back(v);
   }
@@ -183,7 +159,7 @@ std::optional<FigureBody> prefix_grid(Sampler& sampler, const FigurePlan& plan, 
   const std::size_t s = static_cast<std::size_t>(std::floor(std::sqrt(static_cast<double>(sampler.samples_left()))));
   if (s < 3) return std::nullopt;
   const std::size_t k = std::min<std::size_t>(s, 10);
-  const std::vector<std::string_view> pc = characters(first.text), qc = characters(second.text);
+  const std::vector<std::string_view> pc = text_characters(first.text), qc = text_characters(second.text);
   const std::vector<std::size_t> rows = prefix_lengths(pc.size(), k), cols = prefix_lengths(qc.size(), k);
   const std::optional<double> base = curve_value(plan.values, curve);
   NumberRows cells(rows.size(), std::vector<double>(cols.size(), std::nan("")));
@@ -196,7 +172,7 @@ std::optional<FigureBody> prefix_grid(Sampler& sampler, const FigurePlan& plan, 
       } else {
         RequestInputs in = inputs_with_text(plan.entered, first.name, first_chars(pc, rows[i]));
         in = inputs_with_text(in, second.name, first_chars(qc, cols[j]));
-        v = sampled(sampler, in, curve);
+        v = sampled_curve_value(sampler, in, curve);
       }
       if (v) cells[i][j] = *v;
       if (v && std::isfinite(*v)) ++finite;

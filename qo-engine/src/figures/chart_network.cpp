@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "qo/engine/coerce.h"
 #include "qo/figures/chart_kinds.h"
 #include "qo/figures/value_text.h"
 #include "qo/runtime/py.h"
@@ -20,18 +19,6 @@ namespace {
 constexpr std::size_t kMaxGraphEdges = 60;
 constexpr std::size_t kMaxGraphNodes = 32;
 constexpr std::string_view kNodeWords[] = {"best", "most", "node", "nearest", "farthest"};
-
-const InputSpec* spec_of(const FigurePlan& plan, std::string_view name) {
-  for (const InputSpec& s : plan.inputs)
-    if (s.name == name) return &s;
-  return nullptr;
-}
-
-std::optional<TypedInput> coerced(const InputSpec* spec, const InputValue& value) {
-  if (!spec || !spec->decl) return std::nullopt;
-  CoerceResult r = coerce_input(*spec->decl, value);
-  return std::move(r.value);
-}
 
 // A JSON number written as a whole number within the signed 64-bit range.
 std::optional<std::string> whole_number_text(const Json& v) {
@@ -60,12 +47,6 @@ std::optional<std::uint64_t> node_number(std::string_view name) {
   return n;
 }
 
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> split_node_list(std::string_view text) {
@@ -85,9 +66,9 @@ std::optional<FigureBody> graph_figure(const FigurePlan& plan) {
   std::string source;
   bool from_input = false;
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = spec_of(plan, name);
-    if (!spec || spec->input_type != "edges" || !spec->decl) continue;
-    const std::optional<TypedInput> typed = coerced(spec, value);
+    const InputSpec* spec = input_spec(plan, name);
+    if (!spec || spec->input_type != "edges") continue;
+    const std::optional<TypedInput> typed = coerced_input(spec, value);
     if (!typed || !typed->as_edges()) continue;
     for (const Edge& e : *typed->as_edges()) edges.push_back({e.from, e.to, e.weight});
     if (!edges.empty()) {
@@ -97,7 +78,6 @@ std::optional<FigureBody> graph_figure(const FigurePlan& plan) {
     break;
   }
   if (!from_input) {
-    if (plan.values.empty()) return std::nullopt;
     for (const AnswerValue& v : plan.values) {
       if (v.name.find("edge") == std::string::npos || !v.value.is_array()) continue;
       source = v.name;
@@ -128,9 +108,9 @@ std::optional<FigureBody> graph_figure(const FigurePlan& plan) {
   // Coordinates from a two-column matrix input whose rows the node names number.
   std::optional<std::vector<std::pair<double, double>>> given;
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = spec_of(plan, name);
-    if (!spec || spec->input_type != "matrix" || !spec->decl) continue;
-    const std::optional<TypedInput> typed = coerced(spec, value);
+    const InputSpec* spec = input_spec(plan, name);
+    if (!spec || spec->input_type != "matrix") continue;
+    const std::optional<TypedInput> typed = coerced_input(spec, value);
     if (!typed || !typed->as_matrix() || typed->as_matrix()->front().size() != 2) continue;
     const TypedInput::Matrix& rows = *typed->as_matrix();
     std::vector<std::pair<double, double>> at;
@@ -177,7 +157,7 @@ std::optional<FigureBody> graph_figure(const FigurePlan& plan) {
   std::vector<std::string> input_nodes;
   for (const auto& [name, value] : plan.entered) {
     if (name == source) continue;
-    const InputSpec* spec = spec_of(plan, name);
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec) continue;
     const std::string text = figures::input_value_text(value).value_or("");
     std::vector<std::string> pieces;
@@ -242,8 +222,8 @@ std::optional<FigureBody> graph_figure(const FigurePlan& plan) {
   fig.body = std::move(body);
   fig.caption = "The " + count_text(edges.size()) + " edges as given" + (weighted ? " (weights written on them)" : "") +
                 ", drawn " + (given ? "at the given coordinates" : "with the nodes on a circle") + ".";
-  if (!answer_nodes.empty()) fig.caption += " Filled: nodes named by the answer (" + joined(answer_nodes) + ").";
-  if (!input_nodes.empty()) fig.caption += " Ringed: nodes named in the inputs (" + joined(input_nodes) + ").";
+  if (!answer_nodes.empty()) fig.caption += " Filled: nodes named by the answer (" + joined(answer_nodes, ", ") + ").";
+  if (!input_nodes.empty()) fig.caption += " Ringed: nodes named in the inputs (" + joined(input_nodes, ", ") + ").";
   if (node_values) fig.caption += " Under each node: its " + node_values->first + ".";
   return fig;
 }

@@ -4,11 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qo/engine/coerce.h"
 #include "qo/figures/chart_kinds.h"
 #include "qo/figures/readers.h"
 #include "qo/figures/value_text.h"
-#include "qo/runtime/pyfmt.h"
 
 namespace qo::figures {
 
@@ -27,29 +25,9 @@ struct SquareSet {
   std::vector<Pair> points;
 };
 
-const InputSpec* spec_of(const FigurePlan& plan, std::string_view name) {
-  for (const InputSpec& s : plan.inputs)
-    if (s.name == name) return &s;
-  return nullptr;
-}
-
-std::optional<TypedInput> coerced(const FigurePlan& plan, std::string_view name, const InputValue& value) {
-  const InputSpec* spec = spec_of(plan, name);
-  if (!spec || !spec->decl) return std::nullopt;
-  return coerce_input(*spec->decl, value).value;
-}
-
 std::vector<Pair> pairs_of(const std::vector<std::vector<double>>& rows) {
   std::vector<Pair> out;
   for (const auto& r : rows) out.push_back({r.at(0), r.at(1)});
-  return out;
-}
-
-std::string sig4(double v) { return format_significant(4, v); }
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i];
   return out;
 }
 
@@ -59,7 +37,7 @@ std::string unit_of(const FigurePlan& plan, const PlaneVector& v) {
       if (a.name == v.name) return a.unit;
     return "";
   }
-  const InputSpec* spec = spec_of(plan, v.name);
+  const InputSpec* spec = input_spec(plan, v.name);
   return spec ? spec->unit : "";
 }
 
@@ -78,7 +56,7 @@ std::optional<FigureBody> points_chart(const FigurePlan& plan, const std::string
   }
   if (!labels) {
     for (const auto& [name, value] : plan.entered) {
-      const std::optional<TypedInput> t = coerced(plan, name, value);
+      const std::optional<TypedInput> t = coerced_input(input_spec(plan, name), value);
       if (!t || !t->as_vector() || t->as_vector()->size() != points.size()) continue;
       std::vector<std::string> texts;
       for (double x : *t->as_vector()) texts.push_back(sig4(x));
@@ -93,7 +71,7 @@ std::optional<FigureBody> points_chart(const FigurePlan& plan, const std::string
   }
   for (const auto& [name, value] : plan.entered) {
     if (name == points_name) continue;
-    const std::optional<TypedInput> t = coerced(plan, name, value);
+    const std::optional<TypedInput> t = coerced_input(input_spec(plan, name), value);
     if (t && t->as_matrix() && t->as_matrix()->front().size() == 2 && t->as_matrix()->size() <= 20)
       squares.push_back({name, pairs_of(*t->as_matrix())});
   }
@@ -129,8 +107,7 @@ std::optional<FigureBody> points_chart(const FigurePlan& plan, const std::string
 
   std::string body;
   plot_frame(body, xs, ys, "First column", "Second column", plan.summary);
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>";
-  body += "<g clip-path=\"url(#CLIPID)\">";
+  open_plot_clip(body);
   if (wb) {
     const auto [w0, w1] = *wb;
     std::optional<std::pair<Pair, Pair>> line;
@@ -205,12 +182,7 @@ std::optional<FigureBody> vectors_chart(const FigurePlan& plan, std::vector<Plan
   }
   const auto first_answer = std::find_if(vectors.begin(), vectors.end(), [](const PlaneVector& v) { return v.from_answer; });
   if (first_answer != vectors.end()) {
-    std::string unit;
-    for (const AnswerValue& a : plan.values)
-      if (a.name == first_answer->name) {
-        unit = a.unit;
-        break;
-      }
+    const std::string unit = unit_of(plan, *first_answer);
     std::erase_if(vectors, [&](const PlaneVector& v) { return unit_of(plan, v) != unit; });
   }
   std::vector<std::string> zero;
@@ -244,18 +216,22 @@ std::optional<FigureBody> vectors_chart(const FigurePlan& plan, std::vector<Plan
   FigureBody fig;
   fig.title = "The vectors in the plane";
   fig.body = std::move(body);
-  fig.caption = "Each vector drawn from the origin: " + joined(texts) + " (answers drawn bold).";
-  if (!zero.empty()) fig.caption += " Zero (not drawn): " + joined(zero) + ".";
+  fig.caption = "Each vector drawn from the origin: " + joined(texts, ", ") + " (answers drawn bold).";
+  if (!zero.empty()) fig.caption += " Zero (not drawn): " + joined(zero, ", ") + ".";
   return fig;
 }
 
 }  // namespace
 
 std::optional<FigureBody> plane_figure(const FigurePlan& plan) {
+  // Not drawn when a graph is entered; the network chart shows that.
+  for (const auto& entered : plan.entered)
+    for (const InputSpec& s : plan.inputs)
+      if (s.input_type == "edges" && s.name == entered.first) return std::nullopt;
   std::vector<PlaneVector> inputs;
   std::optional<std::pair<std::string, std::vector<Pair>>> points;
   for (const auto& [name, value] : plan.entered) {
-    const std::optional<TypedInput> t = coerced(plan, name, value);
+    const std::optional<TypedInput> t = coerced_input(input_spec(plan, name), value);
     if (!t) continue;
     if (t->as_vector() && t->as_vector()->size() == 2) {
       inputs.push_back({name, t->as_vector()->at(0), t->as_vector()->at(1), false});
@@ -264,9 +240,6 @@ std::optional<FigureBody> plane_figure(const FigurePlan& plan) {
       points = std::pair{name, pairs_of(*t->as_matrix())};
     }
   }
-  for (const auto& entered : plan.entered)
-    for (const InputSpec& s : plan.inputs)
-      if (s.input_type == "edges" && s.name == entered.first) return std::nullopt;
   if (points) return points_chart(plan, points->first, points->second, inputs);
   return vectors_chart(plan, std::move(inputs));
 }

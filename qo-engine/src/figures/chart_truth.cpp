@@ -31,13 +31,7 @@ struct FormulaInput {
 std::vector<TextInput> text_inputs(const FigurePlan& plan) {
   std::vector<TextInput> out;
   for (const auto& [name, value] : plan.entered) {
-    const InputSpec* spec = nullptr;
-    for (const InputSpec& s : plan.inputs) {
-      if (s.name == name) {
-        spec = &s;
-        break;
-      }
-    }
+    const InputSpec* spec = input_spec(plan, name);
     if (!spec || spec->input_type != "text") continue;
     std::optional<std::string> text = input_value_text(value);
     if (text) out.push_back({name, std::move(*text)});
@@ -65,15 +59,6 @@ std::optional<double> run_value(Sampler& sampler, const RequestInputs& inputs, s
 }
 
 bool bit_of(std::size_t row, std::size_t n, std::size_t i) { return (row >> (n - 1 - i)) & 1; }
-
-std::string joined(const std::vector<std::string>& items, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += sep;
-    out += items[i];
-  }
-  return out;
-}
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "qo/engine/coerce.h"
 #include "qo/figures/axes.h"
 #include "qo/figures/figures.h"
 #include "qo/figures/plan.h"
@@ -199,6 +200,18 @@ std::string inputs_note(const RequestInputs& entered) {
   return s + ".";
 }
 
+const InputSpec* input_spec(const FigurePlan& plan, std::string_view name) {
+  for (const InputSpec& s : plan.inputs)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+std::optional<TypedInput> coerced_input(const InputSpec* spec, const InputValue& value) {
+  if (!spec || !spec->decl) return std::nullopt;
+  CoerceResult r = coerce_input(*spec->decl, value);
+  return std::move(r.value);
+}
+
 std::optional<double> curve_value(const std::vector<AnswerValue>& values, const Curve& curve) {
   for (const auto& v : values) {
     if (v.name != curve.name) continue;
@@ -207,6 +220,12 @@ std::optional<double> curve_value(const std::vector<AnswerValue>& values, const 
     return json_finite(v.value.items()[curve.index]);
   }
   return std::nullopt;
+}
+
+std::optional<double> sampled_curve_value(Sampler& sampler, const RequestInputs& inputs, const Curve& curve) {
+  std::optional<Answer> answer = sampler.sample_answer(inputs);
+  if (!answer) return std::nullopt;
+  return curve_value(answer_values(sampler.pack, sampler.key, *answer), curve);
 }
 
 bool values_vary(const std::vector<std::optional<double>>& values) {

@@ -5,7 +5,7 @@
 #include "qo/ask/input_lists.h"
 #include "qo/runtime/floattext.h"
 #include "qo/runtime/typed_input.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo::figures {
 

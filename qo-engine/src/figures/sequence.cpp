@@ -7,11 +7,11 @@
 
 namespace qo::figures {
 
-namespace {
-
 std::uint64_t first_sweep_points(std::uint64_t r) {
   return std::min<std::uint64_t>(std::max<std::uint64_t>(std::min<std::uint64_t>(r, 9), r * 4 / 10), 41);
 }
+
+namespace {
 
 // Points of a later sweep; 0 when it gets fewer than 5.
 std::uint64_t later_sweep_points(std::uint64_t r) {

@@ -119,6 +119,11 @@ void corner_note(std::string& body, std::string_view note) {
   body += "</text>";
 }
 
+void open_plot_clip(std::string& body) {
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>";
+  body += "<g clip-path=\"url(#CLIPID)\">";
+}
+
 std::string svg_path_data(const std::vector<PlotPoint>& points, const AxisScale& x, const AxisScale& y) {
   std::string d;
   bool pen_down = false;

@@ -11,15 +11,6 @@ namespace qo::figures {
 
 namespace {
 
-// Widens an empty or reversed (or overflowing) range around lo.
-void widen_degenerate(double& lo, double& hi) {
-  if (lo >= hi || !std::isfinite(hi - lo)) {
-    const double w = lo == 0 ? 1 : std::fabs(lo) * 0.1;
-    lo -= w;
-    hi += w;
-  }
-}
-
 void widen_six_percent(double& lo, double& hi) {
   const double m = (hi - lo) * 0.06;
   lo -= m;
@@ -151,6 +142,14 @@ void draw_mark(std::string& body, const MarkedPoint& mark, std::string_view mark
 
 }  // namespace
 
+void widen_degenerate(double& lo, double& hi) {
+  if (lo >= hi || !std::isfinite(hi - lo)) {
+    const double w = lo == 0 ? 1 : std::fabs(lo) * 0.1;
+    lo -= w;
+    hi += w;
+  }
+}
+
 std::optional<std::string> line_chart(const LineChart& c) {
   const AxisScale xs = x_scale_of(c);
   if (!xs.drawable()) return std::nullopt;
@@ -162,8 +161,7 @@ std::optional<std::string> line_chart(const LineChart& c) {
   plot_frame(body, xs, ys, c.x_title, c.y_title, c.note);
   if (!ys) return body;
 
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>";
-  body += "<g clip-path=\"url(#CLIPID)\">";
+  open_plot_clip(body);
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     const PlotSeries& s = c.series[i];
     const std::string d = svg_path_data(s.points, xs, *ys);

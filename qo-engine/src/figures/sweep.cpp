@@ -271,9 +271,8 @@ std::optional<FigureBody> sweep_chart(const FigurePlan& plan, Sampler& sampler, 
   if (chart.mark)
     cap += " Marked: your " + short_label + " = " + sig4(v) + usuf + " gives " + first_short + " = " + sig4(*y_base) + ".";
   if (bands) {
-    std::string joined;
-    for (std::size_t i = 0; i < band_texts.size(); ++i) joined += (i ? ", " : "") + band_texts[i];
-    cap += " Shaded by " + sentence_case_label(output_display_text(plan.values, *axis.shade_output)) + ": " + joined + ".";
+    cap += " Shaded by " + sentence_case_label(output_display_text(plan.values, *axis.shade_output)) + ": " +
+           joined(band_texts, ", ") + ".";
   }
   fig.body = std::move(*body);
   fig.caption = std::move(cap);

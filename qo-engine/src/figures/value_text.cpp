@@ -8,7 +8,7 @@
 #include "qo/runtime/py.h"
 #include "qo/runtime/pyfmt.h"
 #include "qo/runtime/typed_input.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo::figures {
 
@@ -69,6 +69,25 @@ std::optional<std::string> input_value_text(const InputValue& value) {
 }
 
 std::size_t text_chars(std::string_view text) { return utf8::count(text); }
+
+std::vector<std::string_view> text_characters(std::string_view text) {
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = str_next_char(text, i);
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += sep;
+    out += items[i];
+  }
+  return out;
+}
 
 std::string shorten_label(std::string_view text, std::size_t n) {
   if (utf8::count(text) <= n) return std::string(text);

@@ -8,12 +8,7 @@ namespace qo::figures {
 namespace {
 
 using figtest::solved;
-
-std::size_t count_of(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
+using test_support::count_of;
 
 std::string one_group(std::vector<std::optional<double>> values, std::vector<std::size_t> highlights = {}) {
   std::vector<std::string> labels;

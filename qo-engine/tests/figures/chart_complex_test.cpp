@@ -21,7 +21,6 @@ using figtest::OutValue;
 using figtest::PackBuilder;
 using figtest::solved;
 using test_support::count_of;
-using test_support::expect_sound_svg;
 
 std::string complex_json(double re, double im) {
   std::string s = "{\"re\": ";

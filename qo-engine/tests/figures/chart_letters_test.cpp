@@ -16,10 +16,8 @@ namespace {
 using figtest::FakeClock;
 using figtest::FakeEngine;
 using figtest::input_text;
-using figtest::OutValue;
 using figtest::PackBuilder;
 using figtest::solved;
-using test_support::expect_sound_svg;
 
 void check(const FigureBody& fig, std::string_view dump = {}) {
   test_support::expect_sound_figure(fig, "letters", dump);

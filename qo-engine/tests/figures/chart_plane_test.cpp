@@ -17,7 +17,6 @@ using figtest::OutValue;
 using figtest::PackBuilder;
 using figtest::solved;
 using test_support::count_of;
-using test_support::expect_sound_svg;
 
 InputValue json(const std::string& text) { return InputValue::json(figtest::json_of(text)); }
 

@@ -66,7 +66,7 @@ TEST(ChoiceBars, FirstInputThatChangesThePrimary) {
       [](const RequestInputs& in) {
         const std::string shape = input_text(in, "shape");
         if (shape == "cone") return figtest::invalid();
-        return solved({{"y", float_json(shape_value(shape) + (input_text(in, "on") == "true" ? 0 : 0))}});
+        return solved({{"y", float_json(shape_value(shape))}});
       },
       {{"many", "c1"}, {"on", "TRUE "}, {"same", "p"}, {"shape", "Sphere"}});
   auto fig = choice_bars(*f.sampler, f.plan);

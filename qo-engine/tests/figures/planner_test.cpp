@@ -137,6 +137,34 @@ TEST(FigurePlan, InputSpecsTextOutputAndFormulaAnswers) {
   EXPECT_FALSE(build_plan(pack, "syn_cap", solved({}), {}));
 }
 
+TEST(FigurePlan, DeclaredInputLookupAndCoercion) {
+  const Pack pack = synthetic_pack();
+  auto plan = build_plan(pack, "syn_cap", solved({{"p1", "1", "mmHg"}}), {});
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(input_spec(*plan, "nope"), nullptr);
+  const InputSpec* v = input_spec(*plan, "v");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->input_type, "vector");
+  // Of two inputs with one name, the first declared.
+  plan->inputs.push_back(plan->inputs[0]);
+  plan->inputs.back().label = "later";
+  EXPECT_EQ(input_spec(*plan, "w"), &plan->inputs[0]);
+
+  const std::optional<TypedInput> vec = coerced_input(v, InputValue::text("1, 2.5"));
+  ASSERT_TRUE(vec && vec->as_vector());
+  EXPECT_EQ(*vec->as_vector(), (std::vector<double>{1, 2.5}));
+  EXPECT_FALSE(coerced_input(v, InputValue::text("one, two")));
+  EXPECT_FALSE(coerced_input(nullptr, InputValue::text("1, 2")));
+  // A formula's quantities have no declaration to read a value by.
+  Answer a;
+  a.outcome = "SOLVED";
+  a.value = 2;
+  a.solved_for = "F";
+  auto rel = build_plan(pack, "syn_rel", a, {});
+  ASSERT_TRUE(rel);
+  EXPECT_FALSE(coerced_input(input_spec(*rel, "a"), InputValue::text("3")));
+}
+
 TEST(FigurePlan, InputsNote) {
   EXPECT_EQ(inputs_note({}), "");
   RequestInputs in;

@@ -68,7 +68,6 @@ inline ::testing::AssertionResult svg_numbers_finite(const std::string& svg) {
   return ::testing::AssertionSuccess();
 }
 
-// All three checks.
 // How many times `part` stands in `text`, overlapping occurrences included.
 inline std::size_t count_of(const std::string& text, std::string_view part) {
   std::size_t n = 0;
@@ -76,6 +75,7 @@ inline std::size_t count_of(const std::string& text, std::string_view part) {
   return n;
 }
 
+// All three checks.
 inline void expect_sound_svg(const std::string& svg, std::string_view dump_name = {}) {
   EXPECT_TRUE(svg_parses(svg));
   EXPECT_TRUE(svg_renders(svg, dump_name));

@@ -62,6 +62,32 @@ TEST(ValueTexts, ShortenLabelCountsCharactersAndTrimsBeforeTheDots) {
   EXPECT_EQ(shorten_label("abc\xC2\xA0" "defghij", 7), "abc...");
 }
 
+TEST(ValueTexts, TextCharactersKeepSequencesWholeAndStrayBytesAlone) {
+  using Chars = std::vector<std::string_view>;
+  const struct {
+    std::string_view text;
+    Chars chars;
+  } cases[] = {
+      {"", {}},
+      {"ab", {"a", "b"}},
+      {"a\xCE\xB1" "b", {"a", "\xCE\xB1", "b"}},
+      {"\xF0\x9F\x98\x80!", {"\xF0\x9F\x98\x80", "!"}},
+      {"\xFFx", {"\xFF", "x"}},            // not a lead byte
+      {"\xE2\x82" "a", {"\xE2", "\x82", "a"}},  // a sequence cut short
+      {"\xCE\xB1\x80", {"\xCE\xB1", "\x80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(text_characters(c.text), c.chars);
+  }
+}
+
+TEST(ValueTexts, JoinedPutsTheSeparatorOnlyBetweenItems) {
+  EXPECT_EQ(joined({}, ", "), "");
+  EXPECT_EQ(joined({"a"}, ", "), "a");
+  EXPECT_EQ(joined({"a", "", "b"}, "; "), "a; ; b");
+}
+
 TEST(ValueTexts, ShortValueTextComplexAndNumbers) {
   EXPECT_EQ(short_value_text(json_of("true")), "yes");
   EXPECT_EQ(short_value_text(json_of("false")), "no");

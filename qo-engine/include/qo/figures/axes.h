@@ -25,6 +25,9 @@ std::optional<FigurePlan> build_plan(const Pack& pack, std::string_view key, con
 std::string inputs_note(const RequestInputs& entered);
 // The curve's finite number in a list of values.
 std::optional<double> curve_value(const std::vector<AnswerValue>& values, const Curve& curve);
+// The curve's number in one sample run at these inputs; nothing when the run
+// is refused or gives no such number.
+std::optional<double> sampled_curve_value(Sampler& sampler, const RequestInputs& inputs, const Curve& curve);
 // Among the present values, largest minus smallest exceeds 1e-12 of the larger magnitude.
 bool values_vary(const std::vector<std::optional<double>>& values);
 

@@ -40,6 +40,9 @@ std::optional<std::string> output_short_text(const std::vector<AnswerValue>& val
                                              const std::optional<std::string>& name);
 std::optional<FigureBody> two_input_grid(Sampler& sampler, const FigurePlan& plan, const Axis& a0, const Axis& a1);
 
+// Points of the first sweep when r samples are left: 40% of r, at least
+// min(r, 9), at most 41.
+std::uint64_t first_sweep_points(std::uint64_t r);
 // The figures of a planned request, in their fixed order, at most four.
 void run_figure_sequence(Sampler& sampler, const FigurePlan& plan, std::vector<Axis> axes,
                          std::string_view inputs_note, std::string_view figure_stem, std::vector<FigureRecord>& out);

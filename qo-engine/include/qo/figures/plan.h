@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qo/engine/engine.h"
@@ -60,6 +61,12 @@ struct FigurePlan {
   std::optional<std::string> text_output;
   RequestInputs entered;
 };
+
+// The first declared input of this name; null when there is none.
+const InputSpec* input_spec(const FigurePlan& plan, std::string_view name);
+// The value read as the input's declared type; nothing without a spec or a
+// declaration, or when the value does not read as that type.
+std::optional<TypedInput> coerced_input(const InputSpec* spec, const InputValue& value);
 
 // One entered input, or one entry of it, that a chart may vary.
 struct Axis {

@@ -149,6 +149,10 @@ struct LegendEntry {
   std::string cls;
 };
 
+// Widens an empty or reversed (or overflowing) range around lo: by a tenth
+// of |lo| on each side, or by 1 when lo is 0.
+void widen_degenerate(double& lo, double& hi);
+
 // Tick values of a scale, ascending, at most 12.
 std::vector<double> tick_values(const AxisScale& scale);
 
@@ -157,6 +161,9 @@ void plot_frame(std::string& body, const std::optional<AxisScale>& x, const std:
                 std::string_view x_title, std::string_view y_title, std::string_view note);
 // The note above the plot, when not empty.
 void corner_note(std::string& body, std::string_view note);
+// Opens a group clipped to the plot area (with its clip path); the caller
+// closes it with "</g>".
+void open_plot_clip(std::string& body);
 // The `d` of a path through the drawable points; empty when none is.
 std::string svg_path_data(const std::vector<PlotPoint>& points, const AxisScale& x, const AxisScale& y);
 // Legend swatches and texts, right-aligned above the plot (at most 4).

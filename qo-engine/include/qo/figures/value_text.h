@@ -55,5 +55,13 @@ std::optional<std::string> output_value_line(const AnswerValue& value);
 
 // Characters (Unicode scalar values) of a UTF-8 text.
 std::size_t text_chars(std::string_view text);
+// The characters of a text, each as its bytes (a byte that starts no valid
+// sequence stands alone), for taking prefixes and comparing by character.
+std::vector<std::string_view> text_characters(std::string_view text);
+
+// The items with `sep` between them.
+std::string joined(const std::vector<std::string>& items, std::string_view sep);
+// An ASCII lower-case letter made upper-case; any other byte unchanged.
+inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace qo::figures

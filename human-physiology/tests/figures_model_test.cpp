@@ -9,13 +9,11 @@
 #include "qo/figures/sampler.h"
 #include "qo/runtime/typed_input.h"
 
+#include "figures_test_support.h"
+
 namespace {
 
-qo::RequestInputs texts(std::vector<std::pair<std::string, std::string>> in) {
-  qo::RequestInputs out;
-  for (auto& [n, v] : in) out.emplace_back(n, qo::InputValue::text(v));
-  return out;
-}
+using figures_test::texts;
 
 // The real engine, with every request and its answer recorded, and a frozen
 // clock so that a loaded machine never cuts the sampling short.

@@ -5,16 +5,13 @@
 #include "qo/figures/axes.h"
 #include "qo/figures/value_text.h"
 
+#include "figures_test_support.h"
+
 namespace {
 
+using figures_test::texts;
 using qo::figures::Axis;
 using qo::figures::FigurePlan;
-
-qo::RequestInputs texts(std::vector<std::pair<std::string, std::string>> in) {
-  qo::RequestInputs out;
-  for (auto& [n, v] : in) out.emplace_back(n, qo::InputValue::text(v));
-  return out;
-}
 
 struct Planned {
   FigurePlan plan;

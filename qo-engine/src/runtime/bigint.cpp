@@ -14,7 +14,20 @@ PyBigIntObj* PyBigIntObj::make(std::size_t n) {
   return ::new (mem) PyBigIntObj();
 }
 
-PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative) {
+namespace {
+
+// A BigInt of `n` limbs, the highest nonzero. Kept out of line so that the
+// callers' paths that fit an Int stay small.
+[[gnu::noinline]] PyValue new_bigint(const mp_limb_t* limbs, std::size_t n, bool negative) {
+  PyBigIntObj* obj = PyBigIntObj::make(n);
+  std::memcpy(obj->limbs(), limbs, n * sizeof(mp_limb_t));
+  obj->seal(n, negative);
+  return PyValue::adopt(PyKind::BigInt, obj);
+}
+
+// bigint_from_limbs, inline for the small sums and products below, most of
+// which fit an Int.
+inline PyValue limbs_value(const mp_limb_t* limbs, std::size_t n, bool negative) {
   while (n > 0 && limbs[n - 1] == 0) --n;
   if (n == 0) return PyValue::from_int(0);
   if (n == 1) {
@@ -24,20 +37,8 @@ PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative) 
       return PyValue::from_int(negative ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m));
     if (negative && m == static_cast<mp_limb_t>(INT64_MAX) + 1) return PyValue::from_int(INT64_MIN);
   }
-  PyBigIntObj* obj = PyBigIntObj::make(n);
-  std::memcpy(obj->limbs(), limbs, n * sizeof(mp_limb_t));
-  obj->seal(n, negative);
-  return PyValue::adopt(PyKind::BigInt, obj);
+  return new_bigint(limbs, n, negative);
 }
-
-PyValue bigint_to_value(const mpz_class& n) {
-  mpz_srcptr z = n.get_mpz_t();
-  return bigint_from_limbs(mpz_limbs_read(z), mpz_size(z), mpz_sgn(z) < 0);
-}
-
-PyValue bigint_to_value(mpz_class&& n) { return bigint_to_value(static_cast<const mpz_class&>(n)); }
-
-namespace {
 
 // Results of up to this many limbs are computed on the stack and copied into
 // their payload; larger ones are computed in place.
@@ -79,7 +80,7 @@ struct Limbs {
   bool neg;
 };
 
-Limbs limbs_of(mpz_srcptr z) {
+inline Limbs limbs_of(mpz_srcptr z) {
   const int size = z->_mp_size;
   return {z->_mp_d, static_cast<std::size_t>(size < 0 ? -size : size), size < 0};
 }
@@ -176,10 +177,6 @@ PyResult product(Limbs x, Limbs y) {
   return out.finish(n, x.neg != y.neg);
 }
 
-}  // namespace
-
-namespace {
-
 // An integer of at most two limbs as sign and magnitude; false for a longer
 // BigInt.
 struct Small {
@@ -189,12 +186,10 @@ struct Small {
 
 inline bool small_of(const PyValue& v, Small& out) {
   if (v.is_bigint()) {
-    mpz_srcptr z = v.as_bigint().get_mpz_t();
-    const int size = z->_mp_size;
-    const int n = size < 0 ? -size : size;  // 1 or more: a BigInt is never zero
-    if (n > 2) return false;
-    out.mag = n == 2 ? (u128(z->_mp_d[1]) << 64) | z->_mp_d[0] : u128(z->_mp_d[0]);
-    out.neg = size < 0;
+    const Limbs l = limbs_of(v.as_bigint().get_mpz_t());  // 1 limb or more: a BigInt is never zero
+    if (l.n > 2) return false;
+    out.mag = l.n == 2 ? (u128(l.p[1]) << 64) | l.p[0] : u128(l.p[0]);
+    out.neg = l.neg;
     return true;
   }
   const std::int64_t i = v.as_small_int();
@@ -205,20 +200,8 @@ inline bool small_of(const PyValue& v, Small& out) {
 
 // The value of carry * 2^128 + mag with a sign.
 inline PyValue small_value(u128 mag, mp_limb_t carry, bool neg) {
-  const auto lo = static_cast<mp_limb_t>(mag), hi = static_cast<mp_limb_t>(mag >> 64);
-  if (carry == 0 && hi == 0) {
-    if (lo <= static_cast<mp_limb_t>(INT64_MAX))
-      return PyValue::from_int(neg ? -static_cast<std::int64_t>(lo) : static_cast<std::int64_t>(lo));
-    if (neg && lo == static_cast<mp_limb_t>(INT64_MAX) + 1) return PyValue::from_int(INT64_MIN);
-  }
-  const std::size_t n = carry != 0 ? 3 : hi != 0 ? 2 : 1;
-  PyBigIntObj* obj = PyBigIntObj::make(n);
-  mp_limb_t* d = obj->limbs();
-  d[0] = lo;
-  if (n > 1) d[1] = hi;
-  if (n > 2) d[2] = carry;
-  obj->seal(n, neg);
-  return PyValue::adopt(PyKind::BigInt, obj);
+  const mp_limb_t r[3] = {static_cast<mp_limb_t>(mag), static_cast<mp_limb_t>(mag >> 64), carry};
+  return limbs_value(r, 3, neg);
 }
 
 inline PyValue small_sum(const Small& x, const Small& y) {
@@ -230,6 +213,15 @@ inline PyValue small_sum(const Small& x, const Small& y) {
 }
 
 }  // namespace
+
+PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative) {
+  return limbs_value(limbs, n, negative);
+}
+
+PyValue bigint_to_value(const mpz_class& n) {
+  mpz_srcptr z = n.get_mpz_t();
+  return bigint_from_limbs(mpz_limbs_read(z), mpz_size(z), mpz_sgn(z) < 0);
+}
 
 PyValue int_add(const PyValue& a, const PyValue& b) {
   Small x, y;
@@ -268,7 +260,5 @@ PyResult int_mul(const PyValue& a, const PyValue& b) {
   const Operand ox(a), oy(b);
   return product(ox.l, oy.l);
 }
-
-PyResult int_mul_limited(mpz_srcptr a, mpz_srcptr b) { return product(limbs_of(a), limbs_of(b)); }
 
 }  // namespace qo

@@ -15,17 +15,24 @@ std::string shortest_text(double x) {
   return std::string(buf, r.ptr);
 }
 
-ShortestDigits shortest_digits(double x) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-  ShortestDigits out;
-  std::size_t e = s.find('e');
-  for (std::size_t i = 0; i < e; ++i)
-    if (s[i] != '.') out.digits += s[i];
-  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
-  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), out.exponent);
+DigitRun shortest_digit_run(double x) {
+  // "d.ddde+XX": the digits without the point and trailing zeros, then the
+  // exponent.
+  char sci[40];
+  const auto conv = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific);
+  const char* epos = conv.ptr;
+  while (*(epos - 1) != 'e') --epos;
+  DigitRun out;
+  for (const char* p = sci; p < epos - 1; ++p)
+    if (*p != '.') out.digits[out.count++] = *p;
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  std::from_chars(*epos == '+' ? epos + 1 : epos, conv.ptr, out.exponent);
   return out;
+}
+
+ShortestDigits shortest_digits(double x) {
+  const DigitRun run = shortest_digit_run(x);
+  return {std::string(run.text()), run.exponent};
 }
 
 std::string fixed_text(double x, int precision) {

@@ -329,11 +329,7 @@ PyRes<mpz_class> py_to_bigint(const PyValue& v) {
 
 PyResult bigint_product_to_value(mpz_class product) {
   if (bit_length(product) > kMaxExactBits) return unsupported_error("an integer beyond 64 bits");
-  return bigint_to_value(std::move(product));
-}
-
-PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b) {
-  return int_mul_limited(a.get_mpz_t(), b.get_mpz_t());
+  return bigint_to_value(product);
 }
 
 PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e) {
@@ -347,7 +343,7 @@ PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e) {
   }
   mpz_class r;
   mpz_pow_ui(r.get_mpz_t(), x.get_mpz_t(), static_cast<unsigned long>(e));
-  return bigint_to_value(std::move(r));
+  return bigint_to_value(r);
 }
 
 // ---------------------------------------------------------------------------

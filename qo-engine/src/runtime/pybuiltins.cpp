@@ -96,7 +96,7 @@ PyResult int_value_of_float(double x) {
   if (std::fabs(x) < 9.2e18) return py_int(static_cast<std::int64_t>(std::trunc(x)));
   mpz_class n;
   mpz_set_d(n.get_mpz_t(), x);  // x is already whole at this size
-  return bigint_to_value(std::move(n));
+  return bigint_to_value(n);
 }
 
 PyResult py_abs(const PyValue& value) {

@@ -216,7 +216,7 @@ PyResult rounding_of_fraction(std::string_view name, const mpq_class& q) {
     mpz_cdiv_q(z.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
   else
     mpz_tdiv_q(z.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-  return bigint_to_value(std::move(z));
+  return bigint_to_value(z);
 }
 
 bool is_rounding(std::string_view name) { return name == "floor" || name == "ceil" || name == "trunc"; }

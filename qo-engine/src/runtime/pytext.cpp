@@ -88,19 +88,11 @@ std::string float_repr(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
-  // The shortest digits ("d.ddde+XX"), laid out on the stack in one of
-  // Python's forms, then made a string once.
-  char sci[40];
-  const auto conv = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific);
-  const char* epos = conv.ptr;
-  while (*(epos - 1) != 'e') --epos;
-  int e = 0;
-  std::from_chars(*epos == '+' ? epos + 1 : epos, conv.ptr, e);
-  char d[24];
-  int n = 0;
-  for (const char* p = sci; p < epos - 1; ++p)
-    if (*p != '.') d[n++] = *p;
-  while (n > 1 && d[n - 1] == '0') --n;
+  // The shortest digits, laid out on the stack in one of Python's forms, then
+  // made a string once.
+  const DigitRun run = shortest_digit_run(x);
+  const char* d = run.digits;
+  const int n = run.count, e = run.exponent;
 
   char out[48];
   char* o = out;

@@ -91,17 +91,16 @@ std::vector<SymExpr> coeffs_mul(const std::vector<SymExpr>& a, const std::vector
 
 namespace {
 
-// The coefficient list, or why there is none: no polynomial at all, or one
-// whose expansion would pass the work limit.
-std::optional<std::vector<SymExpr>> coeffs_or_why(const SymExpr& e, std::string_view gen, ToPolyFail& why) {
+// The coefficient list; none for no polynomial, with `too_large` set when e
+// is one whose expansion would be too large.
+std::optional<std::vector<SymExpr>> coeffs_or_why(const SymExpr& e, std::string_view gen, bool& too_large) {
   if (!sym_has_symbol(e, gen)) return std::vector<SymExpr>{e};
-  why = ToPolyFail::NotPolynomial;
   switch (e.kind) {
     case SymKind::Symbol: return std::vector<SymExpr>{sym_int(0), sym_int(1)};
     case SymKind::Sum: {
       std::vector<SymExpr> acc{sym_int(0)};
       for (const auto& t : e.parts()) {
-        auto l = coeffs_or_why(t, gen, why);
+        auto l = coeffs_or_why(t, gen, too_large);
         if (!l) return std::nullopt;
         if (l->size() > acc.size()) acc.resize(l->size(), sym_int(0));
         for (std::size_t i = 0; i < l->size(); ++i) acc[i] = sym_sum({acc[i], (*l)[i]});
@@ -111,7 +110,7 @@ std::optional<std::vector<SymExpr>> coeffs_or_why(const SymExpr& e, std::string_
     case SymKind::Product: {
       std::vector<SymExpr> acc{sym_int(1)};
       for (const auto& f : e.parts()) {
-        auto l = coeffs_or_why(f, gen, why);
+        auto l = coeffs_or_why(f, gen, too_large);
         if (!l) return std::nullopt;
         acc = coeffs_mul(acc, *l);
       }
@@ -120,15 +119,18 @@ std::optional<std::vector<SymExpr>> coeffs_or_why(const SymExpr& e, std::string_
     case SymKind::Power: {
       const SymExpr& x = e.parts()[1];
       if (!sym_is_integer(x) || sgn(x.rational()) < 0) return std::nullopt;
-      auto base = coeffs_or_why(e.parts()[0], gen, why);
+      auto base = coeffs_or_why(e.parts()[0], gen, too_large);
       if (!base) return std::nullopt;
       // A polynomial, but too large to expand.
-      if (x.rational() > kMaxExpandedPower ||
-          poly_power_too_large(base->size(), x.rational().get_num().get_ui())) {
-        why = ToPolyFail::TooLarge;
+      if (x.rational() > kMaxExpandedPower) {
+        too_large = true;
         return std::nullopt;
       }
       const long n = x.rational().get_num().get_si();
+      if (poly_power_too_large(base->size(), static_cast<unsigned long>(n))) {
+        too_large = true;
+        return std::nullopt;
+      }
       std::vector<SymExpr> acc{sym_int(1)};
       for (long i = 0; i < n; ++i) acc = coeffs_mul(acc, *base);
       return acc;
@@ -140,16 +142,16 @@ std::optional<std::vector<SymExpr>> coeffs_or_why(const SymExpr& e, std::string_
 }  // namespace
 
 std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_view gen) {
-  ToPolyFail why = ToPolyFail::None;
-  return coeffs_or_why(e, gen, why);
+  bool too_large = false;
+  return coeffs_or_why(e, gen, too_large);
 }
 
 ToPoly sym_to_poly(const SymExpr& e, const PyValue& generator) {
   ToPoly out;
-  ToPolyFail why = ToPolyFail::NotPolynomial;
-  auto l = coeffs_or_why(e, generator.as_str(), why);
+  bool too_large = false;
+  auto l = coeffs_or_why(e, generator.as_str(), too_large);
   if (!l) {
-    out.fail = why;
+    out.fail = too_large ? ToPolyFail::TooLarge : ToPolyFail::NotPolynomial;
     return out;
   }
   std::vector<mpq_class> c;
@@ -157,6 +159,7 @@ ToPoly sym_to_poly(const SymExpr& e, const PyValue& generator) {
   for (const auto& x : *l) {
     if (x.kind != SymKind::Rational) {
       out.fail = ToPolyFail::NotRational;
+      out.symbolic = std::move(*l);
       return out;
     }
     c.push_back(x.rational());

@@ -81,9 +81,8 @@ PyResult poly_call(std::span<const PyValue> args) {
   if (t.fail == ToPolyFail::None) return py_new_poly(std::move(t.poly));
   if (t.fail == ToPolyFail::NotPolynomial) return other_error("PolynomialError");
   if (t.fail == ToPolyFail::TooLarge) return other_error("PolynomialError: the polynomial is too large to expand");
-  auto coeffs = sym_coeffs(e, g);
   auto* list = new SymList();
-  list->items = std::move(*coeffs);
+  list->items = std::move(t.symbolic);
   while (!list->items.empty() && list->items.back().is_zero()) list->items.pop_back();
   Poly out;
   out.name = gen;

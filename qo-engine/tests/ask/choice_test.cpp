@@ -103,12 +103,6 @@ TEST(AskChoice, NegationMakesEveryReadingIncomplete) {
   EXPECT_NE(words.get("message")->as_string().find("the word 'clockwise'"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace qo::ask
-
-namespace qo::ask {
-namespace {
-
 TEST(AskChoice, VisitedRankingEntries) {
   auto ranking = [](std::vector<float> scores) {
     Ranking r;

@@ -130,12 +130,6 @@ TEST(AskForm, TwoTuplesDoubtTwice) {
   EXPECT_EQ(std::count(c.doubt.begin(), c.doubt.end(), "points written as pairs are read only by a documented form"), 2);
 }
 
-}  // namespace
-}  // namespace qo::ask
-
-namespace qo::ask {
-namespace {
-
 TEST(AskFormChecks, DoubtsAboutTheAskedQuantity) {
   struct Case {
     const char* key;
@@ -172,12 +166,6 @@ TEST(AskFormChecks, TargetAndFormBonus) {
   EXPECT_EQ(none.target, std::nullopt);
   EXPECT_EQ(none.bonus, 0.0f);
 }
-
-}  // namespace
-}  // namespace qo::ask
-
-namespace qo::ask {
-namespace {
 
 TEST(AskFormChecks, NameWordsTellLookAlikesApart) {
   const auto index = build_question_index(fixture::pack());

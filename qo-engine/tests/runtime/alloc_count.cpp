@@ -3,6 +3,9 @@
 // that the replacement touches no other test.
 #include "qo/runtime/py.h"
 
+// This program's include path lacks the tests' folder.
+#include "../test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -64,8 +67,8 @@ std::size_t allocations_of(const std::function<PyResult()>& make) {
   return t_allocations;
 }
 
-PyValue pow2(unsigned k) { return bigint_to_value(mpz_class(1) << k); }
-PyValue big(const char* decimal) { return bigint_to_value(mpz_class(decimal)); }
+using test_support::big;
+using test_support::pow2;
 
 struct Case {
   const char* what;

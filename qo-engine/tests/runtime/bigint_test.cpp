@@ -4,8 +4,6 @@
 #include "qo/runtime/py.h"
 #include "qo/runtime/pymathfn.h"
 
-#include "test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -146,7 +144,6 @@ TEST(BigIntBoundary, DivisionAndRoundingAcrossTheBoundary) {
 
 TEST(BigIntBoundary, ProductsBeyondTheExactLimitAreRefused) {
   const std::string half = std::to_string(kMaxExactBits / 2);
-  const std::string limit_bits = std::to_string(kMaxExactBits);
   const PyValue a = value("2^" + half + "-1"), b = value("2^" + std::to_string(kMaxExactBits / 2 + 1) + "-1");
   const PyResult at_limit = py_mul(a, a);
   ASSERT_TRUE(at_limit.ok());

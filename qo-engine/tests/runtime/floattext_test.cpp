@@ -23,6 +23,23 @@ TEST(FloatText, ShortestRoundTrip) {
   EXPECT_EQ(d.exponent, 300);
 }
 
+// The allocation-free digits hold up to 17 of them, trailing zeros dropped.
+TEST(FloatText, DigitRunHoldsTheLongestShortestDigits) {
+  struct Case {
+    double x;
+    const char* digits;
+    int exponent;
+  };
+  for (Case c : {Case{0.1 + 0.2, "30000000000000004", -1}, Case{-1.7976931348623157e308, "17976931348623157", 308},
+                 Case{5e-324, "5", -324}, Case{2.2250738585072014e-308, "22250738585072014", -308},
+                 Case{1e16, "1", 16}, Case{120.0, "12", 2}}) {
+    const qo::DigitRun run = qo::shortest_digit_run(c.x);
+    EXPECT_EQ(run.text(), c.digits) << c.x;
+    EXPECT_EQ(run.exponent, c.exponent) << c.x;
+    EXPECT_EQ(qo::shortest_digits(c.x).digits, c.digits) << c.x;
+  }
+}
+
 TEST(FloatText, FixedAndExponentAreCorrectlyRounded) {
   EXPECT_EQ(qo::fixed_text(2.675, 2), "2.67");  // 2.675 is below the tie
   EXPECT_EQ(qo::fixed_text(0.125, 2), "0.12");  // exact tie goes to even

@@ -56,6 +56,13 @@ TEST(PolyArith, ExpressionCoefficients) {
   EXPECT_EQ(p.poly.coeffs, (Coeffs{1, 2}));
   EXPECT_EQ(sym_to_poly(y * x, g).fail, ToPolyFail::NotRational);
   EXPECT_EQ(sym_to_poly(sin(x), g).fail, ToPolyFail::NotPolynomial);
+  // NotRational comes with the coefficients sym_coeffs gives.
+  for (const SymExpr& e : {y * x, pow(x + y, 2) + 1}) {
+    const ToPoly t = sym_to_poly(e, g);
+    EXPECT_EQ(t.fail, ToPolyFail::NotRational) << text(e);
+    EXPECT_FALSE(t.symbolic.empty()) << text(e);
+    EXPECT_EQ(texts(t.symbolic), texts(sym_coeffs(e, "x"))) << text(e);
+  }
 }
 
 // A polynomial too large to expand is told apart from no polynomial at all.

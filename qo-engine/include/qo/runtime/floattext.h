@@ -20,6 +20,16 @@ struct ShortestDigits {
 };
 ShortestDigits shortest_digits(double x);
 
+// The same digits without allocating: the first `count` chars of `digits`
+// (a double needs at most 17).
+struct DigitRun {
+  char digits[17];
+  int count = 0;
+  int exponent = 0;
+  std::string_view text() const { return {digits, static_cast<std::size_t>(count)}; }
+};
+DigitRun shortest_digit_run(double x);
+
 // Fixed notation with `precision` digits after the point ("%.{p}f").
 std::string fixed_text(double x, int precision);
 // Exponent notation with `precision` digits after the point ("%.{p}e").

@@ -39,9 +39,6 @@ PyRes<mpz_class> py_to_bigint(const PyValue& v);
 // bigint_to_value, refusing a magnitude beyond kMaxExactBits with
 // Unsupported "an integer beyond 64 bits".
 PyResult bigint_product_to_value(mpz_class product);
-// a * b through bigint_product_to_value, refusing an oversized product
-// before multiplying.
-PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b);
 
 // a + b, a - b and a * b of Bool, Int or BigInt operands: an Int when the
 // result fits in 64 bits, which allocates nothing, else a BigInt allocated
@@ -50,8 +47,6 @@ PyResult bigint_mul_limited(const mpz_class& a, const mpz_class& b);
 PyValue int_add(const PyValue& a, const PyValue& b);
 PyValue int_sub(const PyValue& a, const PyValue& b);
 PyResult int_mul(const PyValue& a, const PyValue& b);
-// int_mul of two GMP integers.
-PyResult int_mul_limited(mpz_srcptr x, mpz_srcptr y);
 
 // x ** e, refused when e * (bit length of |x| - 1) exceeds kMaxExactBits.
 PyResult bigint_power_limited(const mpz_class& x, std::uint64_t e);

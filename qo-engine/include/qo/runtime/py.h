@@ -510,7 +510,6 @@ PyValue py_new_function(PyFunctionObj* adopt);
 
 // An integer result: an Int when it fits in 64 bits, else a BigInt.
 PyValue bigint_to_value(const mpz_class& n);
-PyValue bigint_to_value(mpz_class&& n);
 // The same from a magnitude of `n` limbs (high zero limbs allowed) and a
 // sign; the limbs are copied.
 PyValue bigint_from_limbs(const mp_limb_t* limbs, std::size_t n, bool negative);

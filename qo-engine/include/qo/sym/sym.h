@@ -112,11 +112,14 @@ inline bool poly_is_symbolic(const Poly& p) { return static_cast<bool>(p.irratio
 // expansion would be too large (a power beyond 512 or past the work limit).
 std::optional<std::vector<SymExpr>> sym_coeffs(const SymExpr& e, std::string_view gen);
 std::vector<SymExpr> coeffs_mul(const std::vector<SymExpr>& a, const std::vector<SymExpr>& b);
-// TooLarge: a polynomial whose expansion would pass the work limit.
+// TooLarge: a polynomial whose expansion would be too large (a power beyond
+// 512 or past the work limit).
 enum class ToPolyFail : std::uint8_t { None, NotPolynomial, NotRational, TooLarge };
 struct ToPoly {
   Poly poly;
   ToPolyFail fail = ToPolyFail::None;
+  // NotRational: the coefficients as sym_coeffs gives them.
+  std::vector<SymExpr> symbolic;
 };
 ToPoly sym_to_poly(const SymExpr& e, const PyValue& generator);
 

@@ -10,7 +10,7 @@
 
 #include "qo/runtime/floattext.h"
 #include "text_parts.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo::ask {
 

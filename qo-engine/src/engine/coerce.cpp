@@ -10,7 +10,7 @@
 #include "qo/runtime/pyfmt.h"
 #include "qo/runtime/pyre.h"
 #include "text_parts.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo {
 

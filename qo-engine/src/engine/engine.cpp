@@ -15,7 +15,7 @@
 #include "qo/engine/formula.h"
 #include "qo/engine/units.h"
 #include "text_parts.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo {
 

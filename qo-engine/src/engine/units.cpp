@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "qo/runtime/pymath.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 #include <cmath>
 #include <functional>

@@ -15,7 +15,7 @@
 #include <string>
 #include <system_error>
 
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo {
 

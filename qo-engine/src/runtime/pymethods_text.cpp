@@ -1,7 +1,7 @@
 // Text methods of Str receivers. Positions, widths and counts are characters;
 // case mapping and White_Space come from ICU.
 #include "pymethods_internal.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "qo/runtime/floattext.h"
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 namespace qo {
 

@@ -6,7 +6,7 @@
 #include "qo/runtime/pyre.h"
 #include "qo/sym/mathtext.h"
 
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 #include <unicode/uchar.h>
 

@@ -1,7 +1,7 @@
 // Cutting one logical line of expression text into tokens.
 #include "qo/sym/mathtext.h"
 
-#include "utf8_scan.h"
+#include "qo/runtime/utf8.h"
 
 #include <unicode/uchar.h>
 

@@ -4,11 +4,10 @@
 // Each reports its 95th percentile in microseconds as a counter.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "desktop/ask_bridge.h"
 #include "desktop/data.h"
 #include "desktop/search.h"
@@ -16,13 +15,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double p95_us(std::vector<double>& samples) {
-  if (samples.empty()) return 0.0;
-  std::sort(samples.begin(), samples.end());
-  return samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-}
+using bench::Clock;
 
 // The texts of a search box while a user types these words.
 std::vector<std::string> keystrokes() {
@@ -46,10 +39,10 @@ void BM_SearchKeystroke(benchmark::State& state) {
     const std::string& text = texts[i++ % texts.size()];
     const auto start = Clock::now();
     auto hits = desktop::search_capabilities(text, 60, cache, rank);
-    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    samples.push_back(bench::us_since(start));
     benchmark::DoNotOptimize(hits);
   }
-  state.counters["p95_us"] = p95_us(samples);
+  state.counters["p95_us"] = bench::p95(samples);
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 
@@ -59,24 +52,19 @@ void BM_SearchFrameUnchanged(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     auto hits = desktop::search_capabilities("cardiac output", 60);
-    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    samples.push_back(bench::us_since(start));
     benchmark::DoNotOptimize(hits);
   }
-  state.counters["p95_us"] = p95_us(samples);
+  state.counters["p95_us"] = bench::p95(samples);
 }
 BENCHMARK(BM_SearchFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 // Every worked question of the model, then a few in users' own words and
 // one that reads as nothing.
 void BM_AskQuestion(benchmark::State& state) {
-  std::vector<std::string> questions;
-  for (const auto& [key, cap] : desktop::model_document(0).caps)
-    if (!cap.question.empty()) questions.push_back(cap.question);
-  std::sort(questions.begin(), questions.end());
-  for (const char* q : {"What is the cardiac output at a heart rate of 72 per minute and a stroke volume of 80 mL?",
-                        "body mass index for 80 kg and 1.8 m", "Nernst potential of potassium",
-                        "What is the capital of France?"})
-    questions.emplace_back(q);
+  const std::vector<std::string> questions = bench::worked_questions(
+      {"What is the cardiac output at a heart rate of 72 per minute and a stroke volume of 80 mL?",
+       "body mass index for 80 kg and 1.8 m", "Nernst potential of potassium", "What is the capital of France?"});
   desktop::ask_bridge(questions.front());
   std::vector<double> samples;
   std::size_t i = 0;
@@ -84,10 +72,10 @@ void BM_AskQuestion(benchmark::State& state) {
     const std::string& q = questions[i++ % questions.size()];
     const auto start = Clock::now();
     desktop::AskOutcome out = desktop::ask_bridge(q);
-    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    samples.push_back(bench::us_since(start));
     benchmark::DoNotOptimize(out);
   }
-  state.counters["p95_us"] = p95_us(samples);
+  state.counters["p95_us"] = bench::p95(samples);
 }
 BENCHMARK(BM_AskQuestion)->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,7 @@
 // that only the typesetter's own work is timed.
 #include <benchmark/benchmark.h>
 
-#include "../desktop/tests/fake_measurer.h"
+#include "bench_support.h"
 #include "desktop/data.h"
 #include "desktop/math_layout.h"
 #include "hp/data.h"
@@ -12,14 +12,9 @@
 
 namespace {
 
-class AdvanceMeasurer : public desktop::testing::FixedAdvanceMeasurer {
- public:
-  AdvanceMeasurer() : FixedAdvanceMeasurer(0.55f, 0.76f) {}
-};
-
 void BM_LayoutEveryDocumentFormula(benchmark::State& state) {
   const desktop::ModelDocument& doc = desktop::model_document(0);
-  const AdvanceMeasurer fonts;
+  const auto fonts = bench::fixed_fonts();
   const desktop::MathContext ctx{fonts, desktop::Colour{}, desktop::Colour{}};
   std::size_t items = 0;
   for (auto _ : state) {
@@ -36,7 +31,7 @@ BENCHMARK(BM_LayoutEveryDocumentFormula)->Unit(benchmark::kMillisecond);
 
 void BM_TypesetCheckEveryDocumentFormula(benchmark::State& state) {
   const desktop::ModelDocument& doc = desktop::model_document(0);
-  const AdvanceMeasurer fonts;
+  const auto fonts = bench::fixed_fonts();
   std::size_t ok = 0;
   for (auto _ : state) {
     for (const auto& [key, cap] : doc.caps) {

@@ -4,17 +4,11 @@
 // fixed-advance measurer so that only the painters' own work is timed.
 #include <benchmark/benchmark.h>
 
-#include "../desktop/tests/fake_measurer.h"
+#include "bench_support.h"
 #include "desktop/data.h"
-#include "desktop/math.h"
 #include "desktop/math_paint.h"
 
 namespace {
-
-class AdvanceMeasurer : public desktop::testing::FixedAdvanceMeasurer {
- public:
-  AdvanceMeasurer() : FixedAdvanceMeasurer(0.55f, 0.76f) {}
-};
 
 class CountingPainter : public desktop::MathPainter {
  public:
@@ -47,7 +41,7 @@ class Panel : public desktop::MathUi {
   CountingPainter painter;
 
  private:
-  AdvanceMeasurer fonts_;
+  desktop::testing::FixedAdvanceMeasurer fonts_ = bench::fixed_fonts();
   float width_;
   float y_ = 0.0f;
 };
@@ -61,12 +55,8 @@ void BM_PaintEveryDocumentFormula(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& [key, cap] : doc.caps) {
       desktop::paint_equation(panel, cap, ink);
-      for (std::size_t i = 0; i < cap.conditions.size(); ++i) {
-        const qo::Json* tree = i < cap.cond_math.size() && cap.cond_math[i] && !desktop::check_math_tree(*cap.cond_math[i])
-                                   ? &*cap.cond_math[i]
-                                   : nullptr;
-        desktop::paint_formula(panel, ink, ink, tree, cap.conditions[i]);
-      }
+      for (std::size_t i = 0; i < cap.conditions.size(); ++i)
+        desktop::paint_formula(panel, ink, ink, desktop::condition_tree(cap, i), cap.conditions[i]);
     }
   }
   benchmark::DoNotOptimize(panel.painter.shapes);

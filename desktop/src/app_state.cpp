@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "desktop/asking.h"
+#include "desktop/search.h"
 #include "qo/ask/ask.h"
 
 namespace desktop {
@@ -15,22 +16,13 @@ constexpr Palette kLight = {0xf5f4f8, 0xeeecf3, 0xffffff, 0xe0dee8, 0x1d1b26,
 constexpr Palette kDark = {0x121117, 0x17161d, 0x1d1c25, 0x302e3b, 0xe8e6ef,
                            0xa09dac, 0xff5c93, 0x3dd69b, 0xff8a7a, 0x14131a};
 
+}  // namespace
+
 const hp::ModelEntry* registered_model(std::string_view model_id) {
   for (const hp::ModelEntry& entry : hp::MODELS)
     if (entry.model_id == model_id) return &entry;
   return nullptr;
 }
-
-std::string topic_of(std::string_view model_id, std::string_view key) {
-  const IndexModel* entry = find_index_model(load_catalog_index(), model_id);
-  if (entry == nullptr) return {};
-  for (const IndexTopic& topic : entry->topics)
-    for (const IndexCapability& cap : topic.caps)
-      if (cap.key == key) return topic.name;
-  return {};
-}
-
-}  // namespace
 
 bool choose_dark(const std::optional<std::string>& theme, bool system_dark) {
   if (theme == "dark") return true;
@@ -83,14 +75,15 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
     page->title = page->key;
     std::replace(page->title.begin(), page->title.end(), '_', ' ');
   }
-  page->topic = topic_of(model_id, key);
+  page->topic = search_records(model_id, key, {}, 0.0f, {}).topic;  // the first catalog topic listing the key
   page->form = std::move(*form);
   page->model = model;
   page->dark = app.dark;
+  // From the new page's own copy: `key` may point into the page it replaces.
+  app.reveal.emplace(model->model_id, page->key);
   app.page = std::move(page);
   // A message on its way for the page just replaced must not land here.
   ++app.generation;
-  app.reveal.emplace(model->model_id, std::string(key));
   app.asked.reset();
   app.scroll_top = true;
   if (compute) start_compute(app);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "hp/lib.h"
+#include "json_members.h"
 #include "qo/ask/ask.h"
 #include "qo/runtime/typed_input.h"
 
@@ -14,15 +15,8 @@ namespace {
 constexpr std::size_t kMaxOffered = 6;
 constexpr std::size_t kScoreDepth = 20;
 
-const std::string* text_member(const qo::Json& object, std::string_view name) {
-  const qo::Json* v = object.get(name);
-  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
-}
-
-std::string_view text_or_empty(const qo::Json& object, std::string_view name) {
-  const std::string* t = text_member(object, name);
-  return t != nullptr ? std::string_view(*t) : std::string_view();
-}
+using detail::text_member;
+using detail::text_or_empty;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -75,9 +69,7 @@ float reading_score(const AskServices& services, std::string_view question, std:
   if (list == nullptr || !list->is_array()) return 0.0f;
   for (const qo::Json& item : list->items()) {
     const std::string* k = text_member(item, "key");
-    if (k == nullptr || *k != key) continue;
-    const qo::Json* score = item.get("score");
-    return score != nullptr && score->is_number() ? score_from_text(score->number_text()) : 0.0f;
+    if (k != nullptr && *k == key) return ranking_score(item);
   }
   return 0.0f;
 }
@@ -139,6 +131,17 @@ AskResults results_of(const qo::Json& reply, std::string_view question, const As
   return results;
 }
 
+// The registered model's reader and ranking, and the window's search.
+AskServices default_ask_services() {
+  AskServices services;
+  services.read = [](std::string_view question) {
+    return qo::read_question(hp::MODELS[0].get_pack(), question);
+  };
+  services.rank = rank_capabilities;
+  services.search = [](std::string_view query, std::size_t limit) { return search_capabilities(query, limit); };
+  return services;
+}
+
 }  // namespace
 
 ReadInput read_input(std::string_view name, const qo::Json& value) {
@@ -178,16 +181,6 @@ ReadInput read_input(std::string_view name, const qo::Json& value) {
       break;
   }
   return input;
-}
-
-AskServices default_ask_services() {
-  AskServices services;
-  services.read = [](std::string_view question) {
-    return qo::read_question(hp::MODELS[0].get_pack(), question);
-  };
-  services.rank = rank_capabilities;
-  services.search = [](std::string_view query, std::size_t limit) { return search_capabilities(query, limit); };
-  return services;
 }
 
 AskOutcome ask_bridge(std::string_view question, const AskServices& services) {

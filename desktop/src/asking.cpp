@@ -12,24 +12,16 @@ namespace desktop {
 
 namespace {
 
-// The static id of a registered model; empty for an unknown one.
-std::string_view static_model_id(std::string_view model_id) {
-  for (const hp::ModelEntry& entry : hp::MODELS)
-    if (entry.model_id == model_id) return entry.model_id;
-  return {};
-}
-
 const ReadInput* input_named(const AskReading& reading, std::string_view name) {
   for (const ReadInput& input : reading.inputs)
     if (input.name == name) return &input;
   return nullptr;
 }
 
-}  // namespace
-
+// A form row counts as blank when its value is only white space.
 bool row_is_blank(const FormRow& row) { return qo::trim_unicode_white_space(row.value).empty(); }
 
-bool row_is_pure_number(const FormRow& row) { return row.kind_unit.empty() || row.kind_unit == "1"; }
+}  // namespace
 
 void ask_question(DesktopApp& app) {
   const std::string_view question = qo::trim_unicode_white_space(app.question);
@@ -42,10 +34,7 @@ void ask_question(DesktopApp& app) {
   }
   app.ask_results.reset();
   app.reading = std::move(std::get<AskReading>(outcome));
-  // Copies: applying the reply may replace what the reading's hit points into.
-  const std::string_view model_id = app.reading->hit.model_id;
-  const std::string key = app.reading->hit.key;
-  apply_ask_reply(app, model_id, key);
+  apply_ask_reply(app, app.reading->hit.model_id, app.reading->hit.key);
 }
 
 void apply_ask_reply(DesktopApp& app, std::string_view model_id, std::string_view key_view) {
@@ -58,7 +47,8 @@ void apply_ask_reply(DesktopApp& app, std::string_view model_id, std::string_vie
   const bool own = reading.hit.model_id == model_id && reading.hit.key == key;
 
   open_capability(app, model_id, key, false);
-  app.asked.emplace(static_model_id(model_id), key);
+  const hp::ModelEntry* model = registered_model(model_id);
+  app.asked.emplace(model != nullptr ? model->model_id : std::string_view(), key);
 
   // Only the capability asked for may take the values: when nothing was
   // opened, the page still shows another capability's form.
@@ -72,33 +62,28 @@ void apply_ask_reply(DesktopApp& app, std::string_view model_id, std::string_vie
   const std::optional<std::string> target = form.target;
   const auto is_target = [&](const FormRow& row) { return target && row.name == *target; };
 
-  std::optional<std::string> blank;
-  if (!form.rows.empty()) {
-    const auto shared = std::count_if(form.rows.begin(), form.rows.end(), [&](const FormRow& row) {
-      return !is_target(row) && input_named(reading, row.name) != nullptr;
-    });
-    if (shared == 0 && !own) {
-      start_compute(app);  // the worked example stays
-      return;
-    }
-    for (FormRow& row : form.rows) {
-      if (is_target(row)) continue;
-      if (const ReadInput* input = input_named(reading, row.name)) {
-        row.value = input->value;
-        if (!row_is_pure_number(row)) row.unit = input->unit;
-      } else {
-        row.value.clear();
-      }
-    }
-    for (const FormRow& row : form.rows) {
-      if (!is_target(row) && row.required && row_is_blank(row)) {
-        blank = row.name;
-        break;
-      }
-    }
-  } else if (!own) {
-    start_compute(app);
+  const auto shared = std::count_if(form.rows.begin(), form.rows.end(), [&](const FormRow& row) {
+    return !is_target(row) && input_named(reading, row.name) != nullptr;
+  });
+  if (shared == 0 && !own) {
+    start_compute(app);  // the worked example stays
     return;
+  }
+  for (FormRow& row : form.rows) {
+    if (is_target(row)) continue;
+    if (const ReadInput* input = input_named(reading, row.name)) {
+      row.value = input->value;
+      if (has_unit_field(row)) row.unit = input->unit;
+    } else {
+      row.value.clear();
+    }
+  }
+  std::optional<std::string> blank;
+  for (const FormRow& row : form.rows) {
+    if (!is_target(row) && row.required && row_is_blank(row)) {
+      blank = row.name;
+      break;
+    }
   }
 
   if (own) {

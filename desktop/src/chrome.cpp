@@ -2,8 +2,8 @@
 #include "desktop/chrome.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "desktop/launch.h"
 #include "qo/runtime/typed_input.h"
@@ -11,12 +11,6 @@
 namespace desktop {
 
 namespace {
-
-std::string decimal(std::uint64_t n) {
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  return std::string(buffer, end);
-}
 
 std::uint8_t scaled(std::uint8_t channel, double factor) {
   const double v = std::floor(channel * factor + 0.5);
@@ -62,7 +56,7 @@ std::vector<const IndexModel*> overview_models(const CatalogIndex& catalog,
 }
 
 std::string overview_link(const IndexModel& model) {
-  return "Overview · " + decimal(listed_capabilities(model)) + " capabilities";
+  return "Overview · " + std::to_string(listed_capabilities(model)) + " capabilities";
 }
 
 // ---- Top bar -------------------------------------------------------------------------------
@@ -83,7 +77,7 @@ std::string_view theme_switch_label(bool dark) { return dark ? "☀ Light" : "�
 // ---- About window ------------------------------------------------------------------------
 
 std::string group_digits(std::uint64_t n) {
-  const std::string digits = decimal(n);
+  const std::string digits = std::to_string(n);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
@@ -97,10 +91,10 @@ std::string catalog_summary(const CatalogIndex& catalog) {
   for (const IndexModel& model : catalog) caps += listed_capabilities(model);
   if (catalog.size() == 1) {
     const IndexModel& model = catalog.front();
-    return group_digits(caps) + " capabilities in " + decimal(model.topics.size()) + " topics (model version " +
+    return group_digits(caps) + " capabilities in " + std::to_string(model.topics.size()) + " topics (model version " +
            model.version + "). Applications for every model of the family are offered at morvane.app.";
   }
-  return decimal(catalog.size()) + " models, " + group_digits(caps) + " capabilities.";
+  return std::to_string(catalog.size()) + " models, " + group_digits(caps) + " capabilities.";
 }
 
 AboutText about_text(const CatalogIndex& catalog) {

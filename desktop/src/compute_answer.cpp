@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "desktop/compute.h"
+#include "json_members.h"
 #include "qo/engine/explain.h"
 #include "qo/figures/figures.h"
 #include "qo/runtime/floattext.h"
@@ -24,8 +25,6 @@ std::string_view trim(std::string_view s) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool pure_number_kind(const FormRow& row) { return row.kind_unit.empty() || row.kind_unit == "1"; }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -76,14 +75,9 @@ std::vector<UsedRow> used_rows(const CapabilityForm& form) {
     if (form.target && row.name == *form.target) continue;
     std::string_view value = trim(row.value);
     if (value.empty()) continue;
-    used.push_back({&row, value, pure_number_kind(row) ? std::string_view() : trim(row.unit)});
+    used.push_back({&row, value, has_unit_field(row) ? trim(row.unit) : std::string_view()});
   }
   return used;
-}
-
-std::string json_string_or_empty(const qo::Json& doc, std::string_view name) {
-  const qo::Json* v = doc.get(name);
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
 }
 
 const CapData* document_cap(std::string_view model_id, std::string_view key) {
@@ -145,7 +139,7 @@ std::vector<RawLine> raw_lines(const qo::Json& doc, const CapabilityForm& form) 
   else
     line.name = "value";
   line.value = *value;
-  line.unit = json_string_or_empty(doc, "unit");
+  line.unit = detail::text_or_empty(doc, "unit");
   lines.push_back(std::move(line));
   return lines;
 }
@@ -219,7 +213,7 @@ AnswerView read_answer_view(std::string_view text, const CapabilityForm& form, s
   AnswerView view;
   const qo::Json* outcome = doc.get("outcome");
   view.outcome = outcome != nullptr && outcome->is_string() ? outcome->as_string() : std::string(qo::kInternalError);
-  view.message = json_string_or_empty(doc, "message");
+  view.message = detail::text_or_empty(doc, "message");
   view.solved = view.outcome == qo::kSolved;
   if (!view.solved) return view;
 
@@ -234,8 +228,8 @@ AnswerView read_answer_view(std::string_view text, const CapabilityForm& form, s
     out.unit = line.unit == "1" ? std::string() : line.unit;
     view.values.push_back(std::move(out));
   }
-  const std::string name = json_string_or_empty(doc, "name");
-  const std::string equation = json_string_or_empty(doc, "equation");
+  const std::string name(detail::text_or_empty(doc, "name"));
+  const std::string equation(detail::text_or_empty(doc, "equation"));
   view.heading = equation.empty() || equation == name ? name : name + ": " + equation;
   if (const qo::Json* assumptions = doc.get("assumptions"); assumptions != nullptr && assumptions->is_array())
     for (const qo::Json& item : assumptions->items())

@@ -28,6 +28,8 @@ std::string blank_underscores(std::string text) {
 
 }  // namespace
 
+bool has_unit_field(const FormRow& row) { return !row.kind_unit.empty() && row.kind_unit != "1"; }
+
 std::string unit_of_kind(const std::unordered_map<std::string, qo::PackKind>& kinds, std::string_view kind) {
   auto it = kinds.find(std::string(kind));
   return it == kinds.end() ? std::string() : it->second.unit;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "desktop/compute.h"
+#include "json_members.h"
 #include "qo/runtime/floattext.h"
 
 namespace desktop {
@@ -34,11 +35,6 @@ std::optional<double> read_ms(const qo::Json* v) {
   std::optional<double> x = qo::parse_decimal(v->number_text());
   if (!x || !std::isfinite(*x) || *x <= 0) return std::nullopt;
   return x;
-}
-
-std::string string_member(const qo::Json& item, std::string_view name) {
-  const qo::Json* v = item.get(name);
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
 }
 
 }  // namespace
@@ -93,10 +89,10 @@ std::vector<FigureView> figures_request(const qo::Pack& (*pack_of)(), std::strin
   std::vector<FigureView> views;
   for (const qo::Json& item : list->items()) {
     FigureView view;
-    view.slug = string_member(item, "slug");
-    view.title = string_member(item, "title");
-    view.caption = string_member(item, "caption");
-    view.svg = string_member(item, "svg");
+    view.slug = detail::text_or_empty(item, "slug");
+    view.title = detail::text_or_empty(item, "title");
+    view.caption = detail::text_or_empty(item, "caption");
+    view.svg = detail::text_or_empty(item, "svg");
     view.image = render_svg(view.svg, dark, scale);
     views.push_back(std::move(view));
   }

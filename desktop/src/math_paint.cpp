@@ -58,6 +58,30 @@ std::vector<qo::Json> segments_of(const qo::Json& tree) {
   return segments;
 }
 
+// The segments of a tree gathered greedily into lines `width` wide, segments
+// on one line one em apart.
+std::vector<qo::Json> split_lines(const TextMeasurer& fonts, Colour ink, const qo::Json& tree, float width) {
+  std::vector<qo::Json> lines;
+  qo::JsonArray line;
+  float run = 0.0f;
+  for (qo::Json& segment : segments_of(tree)) {
+    const float w = layout_with_fonts(fonts, ink, segment, kEquationSize).width;
+    if (!line.empty() && width < kEquationSize + run + w) {
+      lines.push_back(group(std::move(line)));
+      line.clear();
+      run = 0.0f;
+    }
+    if (!line.empty()) {
+      line.push_back(qo::Json(qo::JsonArray{qo::Json("s"), qo::Json::number("1.0")}));
+      run += kEquationSize;  // one em
+    }
+    line.push_back(std::move(segment));
+    run += w;
+  }
+  if (!line.empty()) lines.push_back(group(std::move(line)));
+  return lines;
+}
+
 void paint_box(MathUi& ui, const MathBox& box, Colour ink, float width, float margin) {
   const Rect rect = ui.allocate(std::min(box.width, width), box.ascent + box.descent + margin);
   if (!ui.is_visible(rect)) return;
@@ -114,25 +138,7 @@ void paint_math_items(MathPainter& painter, const std::vector<MathItem>& items, 
 
 std::vector<qo::Json> equation_lines(const TextMeasurer& fonts, Colour ink, const qo::Json& tree, float width) {
   if (layout_with_fonts(fonts, ink, tree, kEquationSize).width <= width) return {tree};
-  std::vector<qo::Json> lines;
-  qo::JsonArray line;
-  float run = 0.0f;
-  for (qo::Json& segment : segments_of(tree)) {
-    const float w = layout_with_fonts(fonts, ink, segment, kEquationSize).width;
-    if (!line.empty() && width < kEquationSize + run + w) {
-      lines.push_back(group(std::move(line)));
-      line.clear();
-      run = 0.0f;
-    }
-    if (!line.empty()) {
-      line.push_back(qo::Json(qo::JsonArray{qo::Json("s"), qo::Json::number("1.0")}));
-      run += kEquationSize;  // one em
-    }
-    line.push_back(std::move(segment));
-    run += w;
-  }
-  if (!line.empty()) lines.push_back(group(std::move(line)));
-  return lines;
+  return split_lines(fonts, ink, tree, width);
 }
 
 void paint_equation(MathUi& ui, const CapData& cap, Colour ink) {
@@ -143,12 +149,23 @@ void paint_equation(MathUi& ui, const CapData& cap, Colour ink) {
   }
   const TextMeasurer& fonts = ui.fonts();
   const float width = std::max(ui.available_width(), kMinMathWidth);
-  for (const qo::Json& line : equation_lines(fonts, ink, *cap.math, width)) {
+  // Laid out once: an equation that fits is painted from this box.
+  const MathBox whole = layout_with_fonts(fonts, ink, *cap.math, kEquationSize);
+  if (whole.width <= width) {
+    paint_box(ui, whole, ink, width, kEquationMargin);
+    return;
+  }
+  for (const qo::Json& line : split_lines(fonts, ink, *cap.math, width)) {
     MathBox box = layout_with_fonts(fonts, ink, line, kEquationSize);
     if (box.width > width)
       box = layout_with_fonts(fonts, ink, line, kEquationSize * std::max(width / box.width, kEquationFloor));
     paint_box(ui, box, ink, width, kEquationMargin);
   }
+}
+
+const qo::Json* condition_tree(const CapData& cap, std::size_t index) {
+  if (index >= cap.cond_math.size() || !cap.cond_math[index] || check_math_tree(*cap.cond_math[index])) return nullptr;
+  return &*cap.cond_math[index];
 }
 
 void paint_formula(MathUi& ui, Colour ink, Colour bullet, const qo::Json* tree, const qo::Json& condition) {

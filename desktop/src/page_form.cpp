@@ -1,27 +1,18 @@
 // The capability page's and input form's decisions.
 #include "desktop/page_form.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <cmath>
 
-namespace desktop {
+#include "desktop/panels.h"
 
-std::string upper_text(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toUpper(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+namespace desktop {
 
 std::string header_kicker(std::string_view model_display, std::string_view topic) {
   std::string line(model_display);
   line += " · ";
   line += topic;
-  return upper_text(line);
+  return upper_case(line);
 }
 
 std::string your_question(std::string_view question) { return "Your question: " + std::string(question); }
@@ -85,8 +76,6 @@ std::string target_shown(const CapabilityForm& form) {
     if (row.name == *form.target) return target_entry(row);
   return *form.target;
 }
-
-bool has_unit_field(const FormRow& row) { return !row.kind_unit.empty() && row.kind_unit != "1"; }
 
 float value_editor_width(const FormRow& row, float available) {
   return std::max(available - (has_unit_field(row) ? kUnitReserve : 0.0f) - 8.0f, 60.0f);

@@ -36,12 +36,6 @@ std::string fixed(double x, int decimals) {
   return std::string(buf, end);
 }
 
-std::string count_text(std::size_t n) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, ec == std::errc() ? end : buf);
-}
-
 }  // namespace
 
 std::string upper_case(std::string_view text) {
@@ -123,7 +117,7 @@ std::size_t listed_capabilities(const IndexModel& model) {
 }
 
 std::string model_counts_text(const IndexModel& model) {
-  return count_text(listed_capabilities(model)) + " capabilities in " + count_text(model.topics.size()) +
+  return std::to_string(listed_capabilities(model)) + " capabilities in " + std::to_string(model.topics.size()) +
          " topics · version " + model.version;
 }
 

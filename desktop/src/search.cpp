@@ -6,7 +6,9 @@
 #include <limits>
 #include <variant>
 
+#include "desktop/app_state.h"
 #include "hp/lib.h"
+#include "json_members.h"
 #include "qo/ask/ask.h"
 #include "qo/runtime/floattext.h"
 #include "qo/runtime/json.h"
@@ -16,16 +18,7 @@ namespace desktop {
 
 namespace {
 
-std::string_view registered_id(std::string_view model_id) {
-  for (const hp::ModelEntry& entry : hp::MODELS)
-    if (entry.model_id == model_id) return entry.model_id;
-  return {};
-}
-
-const std::string* text_member(const qo::Json& object, std::string_view name) {
-  const qo::Json* v = object.get(name);
-  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
-}
+using detail::text_member;
 
 // The query without its leading white space (trailing white space stays: it
 // tells the ranking that the last word is complete).
@@ -51,29 +44,23 @@ SearchHit search_records(const CatalogIndex& catalog, std::string_view model_id,
                          std::string_view name, float score, std::string_view topic) {
   SearchHit hit;
   hit.key = std::string(key);
-  hit.model_id = registered_id(model_id);
+  const hp::ModelEntry* model = registered_model(model_id);
+  hit.model_id = model != nullptr ? model->model_id : std::string_view();
   hit.score = score;
   const IndexModel* entry = find_index_model(catalog, model_id);
-  bool listed = false;
+  hit.model_display = entry != nullptr ? entry->display : std::string(model_id);
   if (entry != nullptr) {
     for (const IndexTopic& t : entry->topics) {
       for (const IndexCapability& cap : t.caps) {
         if (cap.key != key) continue;
         hit.title = cap.title;
         hit.topic = t.name;
-        listed = true;
-        break;
+        return hit;
       }
-      if (listed) break;
     }
-    hit.model_display = entry->display;
-  } else {
-    hit.model_display = std::string(model_id);
   }
-  if (!listed) {
-    hit.title = std::string(name.empty() ? key : name);
-    hit.topic = std::string(topic);
-  }
+  hit.title = std::string(name.empty() ? key : name);
+  hit.topic = std::string(topic);
   return hit;
 }
 
@@ -88,6 +75,11 @@ float score_from_text(std::string_view number_text) {
   return static_cast<float>(*v);
 }
 
+float ranking_score(const qo::Json& item) {
+  const qo::Json* score = item.get("score");
+  return score != nullptr && score->is_number() ? score_from_text(score->number_text()) : 0.0f;
+}
+
 std::vector<SearchHit> hits_from_ranking(std::string_view ranking_text, std::size_t limit) {
   std::vector<SearchHit> hits;
   auto parsed = qo::parse_json(ranking_text);
@@ -97,12 +89,8 @@ std::vector<SearchHit> hits_from_ranking(std::string_view ranking_text, std::siz
   for (const qo::Json& item : list->items()) {
     const std::string* key = text_member(item, "key");
     if (key == nullptr) continue;
-    const qo::Json* score = item.get("score");
-    const float s = score != nullptr && score->is_number() ? score_from_text(score->number_text()) : 0.0f;
-    const std::string* name = text_member(item, "name");
-    const std::string* topic = text_member(item, "topic");
-    hits.push_back(search_records(hp::kModelId, *key, name != nullptr ? *name : std::string_view(), s,
-                                  topic != nullptr ? *topic : std::string_view()));
+    hits.push_back(search_records(hp::kModelId, *key, detail::text_or_empty(item, "name"), ranking_score(item),
+                                  detail::text_or_empty(item, "topic")));
   }
   std::stable_sort(hits.begin(), hits.end(), [](const SearchHit& a, const SearchHit& b) {
     if (a.score > b.score) return true;

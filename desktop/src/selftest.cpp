@@ -4,11 +4,13 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include "desktop/compute.h"
 #include "desktop/figures_bridge.h"
@@ -100,6 +102,27 @@ SelftestModelRow run_model(const SelftestSources& sources, std::size_t model_ind
   return row;
 }
 
+// Shared by the workers while they run.
+struct SelftestShared {
+  std::atomic<std::size_t> next_model{0};
+  bool verbose = false;
+  std::mutex mutex;
+  std::vector<SelftestModelRow> rows;
+};
+
+// One worker: claims models one by one until none is left and appends one row
+// per model.
+void selftest_worker(const SelftestSources& sources, SelftestShared& shared) {
+  for (;;) {
+    const std::size_t index = shared.next_model.fetch_add(1);
+    if (index >= sources.model_ids.size()) return;
+    if (shared.verbose) write_err("start " + sources.model_ids[index] + "\n");
+    SelftestModelRow row = run_model(sources, index, shared.verbose);
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.rows.push_back(std::move(row));
+  }
+}
+
 }  // namespace
 
 SelftestSources default_selftest_sources() {
@@ -136,17 +159,6 @@ std::optional<std::size_t> usable_processors() {
   const int count = CPU_COUNT(&set);
   if (count <= 0) return std::nullopt;
   return static_cast<std::size_t>(count);
-}
-
-void selftest_worker(const SelftestSources& sources, SelftestShared& shared) {
-  for (;;) {
-    const std::size_t index = shared.next_model.fetch_add(1);
-    if (index >= sources.model_ids.size()) return;
-    if (shared.verbose) write_err("start " + sources.model_ids[index] + "\n");
-    SelftestModelRow row = run_model(sources, index, shared.verbose);
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.rows.push_back(std::move(row));
-  }
 }
 
 std::optional<std::vector<SelftestModelRow>> collect_models(const SelftestSources& sources, std::size_t threads,

@@ -5,6 +5,7 @@
 #include "desktop/math.h"
 #include "desktop/math_paint.h"
 #include "desktop/selftest.h"
+#include "json_members.h"
 #include "qo/runtime/typed_input.h"
 
 namespace desktop {
@@ -13,13 +14,7 @@ namespace {
 
 constexpr std::size_t kAlternativesShown = 6;
 
-const std::string* text_member(const qo::Json& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  const qo::Json* v = object.get(name);
-  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
-}
-
-std::string_view trim_blanks(std::string_view text) { return qo::trim_unicode_white_space(text); }
+using detail::text_member;
 
 void count_reading(AskCounts& counts, QuestionReading reading) {
   switch (reading) {
@@ -33,6 +28,20 @@ void count_reading(AskCounts& counts, QuestionReading reading) {
     case QuestionReading::Other:
       break;
   }
+}
+
+// Counts how `classify(cap, question)` reads every non-empty worked question
+// (trimmed).
+template <class Classify>
+AskCounts count_questions(const std::vector<CheckedCapability>& caps, Classify classify) {
+  AskCounts counts;
+  for (const CheckedCapability& cap : caps) {
+    const std::string_view question = qo::trim_unicode_white_space(cap.data->question);
+    if (question.empty()) continue;
+    ++counts.example_questions;
+    count_reading(counts, classify(cap, question));
+  }
+  return counts;
 }
 
 bool has_equation_text(const CapData& cap) {
@@ -79,14 +88,9 @@ std::vector<CheckedCapability> checked_capabilities(const SelftestSources& sourc
 
 AskCounts ask_check(const std::vector<CheckedCapability>& caps,
                     const std::function<qo::Json(std::string_view, std::string_view)>& read) {
-  AskCounts counts;
-  for (const CheckedCapability& cap : caps) {
-    const std::string_view question = trim_blanks(cap.data->question);
-    if (question.empty()) continue;
-    ++counts.example_questions;
-    count_reading(counts, classify_reading(read(cap.model_id, question), cap.key));
-  }
-  return counts;
+  return count_questions(caps, [&](const CheckedCapability& cap, std::string_view question) {
+    return classify_reading(read(cap.model_id, question), cap.key);
+  });
 }
 
 QuestionReading classify_reading(const AskOutcome& outcome, std::string_view model_id, std::string_view key) {
@@ -100,14 +104,9 @@ QuestionReading classify_reading(const AskOutcome& outcome, std::string_view mod
 
 AskCounts ask_bridge_check(const std::vector<CheckedCapability>& caps,
                            const std::function<AskOutcome(std::string_view, std::string_view)>& ask) {
-  AskCounts counts;
-  for (const CheckedCapability& cap : caps) {
-    const std::string_view question = trim_blanks(cap.data->question);
-    if (question.empty()) continue;
-    ++counts.example_questions;
-    count_reading(counts, classify_reading(ask(cap.model_id, question), cap.model_id, cap.key));
-  }
-  return counts;
+  return count_questions(caps, [&](const CheckedCapability& cap, std::string_view question) {
+    return classify_reading(ask(cap.model_id, question), cap.model_id, cap.key);
+  });
 }
 
 MathCounts math_check(const std::vector<CheckedCapability>& caps, const TextMeasurer& fonts) {

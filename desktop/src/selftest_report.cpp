@@ -1,6 +1,6 @@
 // The self-test's report: table, listed failures, question and formula lines,
 // summary and verdict.
-#include <charconv>
+#include <algorithm>
 #include <string>
 
 #include "desktop/launch.h"
@@ -14,13 +14,6 @@ namespace {
 constexpr std::size_t kListedNotAnswered = 40;
 constexpr std::size_t kListedNotDrawn = 40;
 constexpr std::size_t kListedFormulaFailures = 20;
-
-std::string count_text(std::uint64_t n) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;
-  return std::string(buf, end);
-}
 
 std::string left(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -52,7 +45,7 @@ void list_lines(std::string& out, const std::vector<std::string>& entries, std::
 }  // namespace
 
 std::string selftest_header(const SelftestResults& results) {
-  return results.title + " " + std::string(kAppVersion) + " self-test: " + count_text(results.model_ids.size()) +
+  return results.title + " " + std::string(kAppVersion) + " self-test: " + std::to_string(results.model_ids.size()) +
          " models\n";
 }
 
@@ -65,8 +58,8 @@ SelftestReport selftest_report(const SelftestResults& results) {
   for (const SelftestModelRow& row : results.rows) {
     const std::string id =
         row.model_index < results.model_ids.size() ? results.model_ids[row.model_index] : std::string();
-    table_line(out, id, count_text(row.capabilities), count_text(row.solved), count_text(row.figures),
-               count_text(row.explained), qo::fixed_text(row.ms, 0));
+    table_line(out, id, std::to_string(row.capabilities), std::to_string(row.solved), std::to_string(row.figures),
+               std::to_string(row.explained), qo::fixed_text(row.ms, 0));
     capabilities += row.capabilities;
     solved += row.solved;
     figures += row.figures;
@@ -85,31 +78,32 @@ SelftestReport selftest_report(const SelftestResults& results) {
   list_lines(out, unchecked, "  not checked: ", unchecked.size());
 
   const AskCounts& ask = results.ask;
-  out += "ASK example_questions=" + count_text(ask.example_questions) +
-         " read_as_own_capability=" + count_text(ask.read_as_own) + " (" +
-         percent(ask.read_as_own, ask.example_questions, 1) + "%) own_in_top6=" + count_text(ask.own_in_top6) +
+  out += "ASK example_questions=" + std::to_string(ask.example_questions) +
+         " read_as_own_capability=" + std::to_string(ask.read_as_own) + " (" +
+         percent(ask.read_as_own, ask.example_questions, 1) + "%) own_in_top6=" + std::to_string(ask.own_in_top6) +
          " (" + percent(ask.own_in_top6, ask.example_questions, 1) + "%)\n";
 
   const MathCounts& math = results.math;
   list_lines(out, math.failures, "  formula not typeset: ", kListedFormulaFailures);
-  out += "MATH formulas=" + count_text(math.formulas) + " typeset=" + count_text(math.typeset) + " (" +
+  out += "MATH formulas=" + std::to_string(math.formulas) + " typeset=" + std::to_string(math.typeset) + " (" +
          percent(math.typeset, math.formulas, 2) + "%) shown_as_text=" +
-         count_text(math.formulas - std::min(math.typeset, math.formulas)) +
-         " conditions=" + count_text(math.conditions) +
-         " conditions_with_typeset_math=" + count_text(math.conditions_typeset) +
-         " failed=" + count_text(math.failures.size()) + "\n";
+         std::to_string(math.formulas - std::min(math.typeset, math.formulas)) +
+         " conditions=" + std::to_string(math.conditions) +
+         " conditions_with_typeset_math=" + std::to_string(math.conditions_typeset) +
+         " failed=" + std::to_string(math.failures.size()) + "\n";
 
   // A run that attempted nothing has checked nothing.
   const bool pass = capabilities > 0 && solved == capabilities && crashed.empty() && not_drawn.empty() && math.failures.empty() &&
                     unchecked.empty() && results.rows.size() == results.model_ids.size();
-  out += "SUMMARY models=" + count_text(results.model_ids.size()) + " capabilities=" + count_text(capabilities) +
-         " solved=" + count_text(solved) + " not_answered=" + count_text(not_answered.size()) +
-         " crashed=" + count_text(crashed.size()) + " figures=" + count_text(figures) +
-         " (capabilities with figures " + count_text(with_figures) + ") figures_not_drawn=" +
-         count_text(not_drawn.size()) + " explained=" + count_text(explained) +
+  out += "SUMMARY models=" + std::to_string(results.model_ids.size()) +
+         " capabilities=" + std::to_string(capabilities) + " solved=" + std::to_string(solved) +
+         " not_answered=" + std::to_string(not_answered.size()) +
+         " crashed=" + std::to_string(crashed.size()) + " figures=" + std::to_string(figures) +
+         " (capabilities with figures " + std::to_string(with_figures) + ") figures_not_drawn=" +
+         std::to_string(not_drawn.size()) + " explained=" + std::to_string(explained) +
          " slowest=" + qo::fixed_text(slowest != nullptr ? slowest->slowest_ms : 0.0, 0) + "ms (" +
          (slowest != nullptr ? slowest->slowest : std::string()) + ") total=" + qo::fixed_text(results.seconds, 1) +
-         "s threads=" + count_text(results.threads) + " => " + (pass ? "PASS" : "FAIL") + "\n";
+         "s threads=" + std::to_string(results.threads) + " => " + (pass ? "PASS" : "FAIL") + "\n";
   return SelftestReport{std::move(out), pass};
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/app_state.h"
+#include "queued_workers.h"
 
 namespace {
 
@@ -17,18 +18,13 @@ using desktop::Computed;
 using desktop::DesktopApp;
 
 // Workers are queued, not started; computations answer with a marker.
-struct World {
-  std::deque<std::function<void()>> jobs;
+struct World : desktop::testing::QueuedWorkers {
   int computations = 0;
   int renders = 0;
   bool throw_in_compute = false;
 
   desktop::Services services() {
-    desktop::Services s;
-    s.spawn = [this](std::function<void()> body) {
-      jobs.push_back(std::move(body));
-      return true;
-    };
+    desktop::Services s = QueuedWorkers::services();
     s.compute = [this](const hp::ModelEntry&, const desktop::CapabilityForm& form, bool dark) {
       if (throw_in_compute) throw std::runtime_error("defect");
       Computed c;

@@ -12,6 +12,7 @@
 #include "desktop/app_state.h"
 #include "desktop/asking.h"
 #include "hp/lib.h"
+#include "queued_workers.h"
 
 namespace {
 
@@ -26,18 +27,12 @@ constexpr const char* kFick = "hp_fick_cardiac_output";
 constexpr const char* kGap = "hp_anion_gap";  // Na, Cl, HCO3 required; albumin optional
 constexpr const char* kUnread = "What is the capital of France?";
 
-struct World {
-  std::deque<std::function<void()>> jobs;
+struct World : desktop::testing::QueuedWorkers {
   std::vector<std::string> asked;  // questions handed to the reader
   std::optional<desktop::AskOutcome> fixed_reply;
 
   desktop::Services services() {
-    desktop::Services s;
-    s.spawn = [this](std::function<void()> body) {
-      jobs.push_back(std::move(body));
-      return true;
-    };
-    s.compute = [](const hp::ModelEntry&, const desktop::CapabilityForm&, bool) { return desktop::Computed{}; };
+    desktop::Services s = QueuedWorkers::services();
     s.ask = [this](std::string_view q) {
       asked.emplace_back(q);
       return fixed_reply ? *fixed_reply : desktop::ask_bridge(q);
@@ -93,7 +88,7 @@ TEST(AskQuestion, EveryWorkedQuestionOpensItsCapabilityWithTheValuesReadAndCompu
       for (const desktop::FormRow& row : page.form.rows) {
         if (row.name != input.name) continue;
         EXPECT_EQ(row.value, input.value) << key << " " << row.name;
-        if (!desktop::row_is_pure_number(row)) {
+        if (desktop::has_unit_field(row)) {
           EXPECT_EQ(row.unit, input.unit) << key << " " << row.name;
         }
       }

@@ -16,7 +16,8 @@
 
 namespace {
 
-using desktop::testing::example_inputs;
+using desktop::testing::SolvedExample;
+using desktop::testing::solve_example;
 
 TEST(ChartWorkedExamples, NoSpecialChartSuitsThisModel) {
   using namespace qo::figures;
@@ -24,12 +25,10 @@ TEST(ChartWorkedExamples, NoSpecialChartSuitsThisModel) {
   std::size_t examples = 0;
   for (const auto& proc : pack.procedures) {
     SCOPED_TRACE(proc.key);
-    auto form = desktop::example_form_rows(proc.key);
-    ASSERT_TRUE(form);
-    const qo::RequestInputs in = example_inputs(*form);
-    qo::Answer answer = qo::compute_capability(pack, proc.key, in);
-    ASSERT_EQ(answer.outcome, "SOLVED") << answer.message;
-    const std::optional<FigurePlan> plan = build_plan(pack, proc.key, answer, in);
+    const std::optional<SolvedExample> example = solve_example(pack, proc.key);
+    ASSERT_TRUE(example);
+    ASSERT_EQ(example->answer.outcome, "SOLVED") << example->answer.message;
+    const std::optional<FigurePlan> plan = build_plan(pack, proc.key, example->answer, example->inputs);
     ASSERT_TRUE(plan);
     // A clock that stands still: every sample would be allowed.
     const auto t0 = std::chrono::steady_clock::now();

@@ -19,7 +19,8 @@
 
 namespace {
 
-using desktop::testing::example_inputs;
+using desktop::testing::SolvedExample;
+using desktop::testing::solve_example;
 
 // The value of every attribute `name="..."` in the text.
 std::vector<std::string> attribute_values(std::string_view svg, std::string_view name) {
@@ -79,16 +80,12 @@ TEST(FiguresOfWorkedExamples, EveryExampleGetsOneToFourSoundFigures) {
   std::size_t examples = 0;
   for (const auto& proc : pack.procedures) {
     SCOPED_TRACE(proc.key);
-    auto form = desktop::example_form_rows(proc.key);
-    ASSERT_TRUE(form);
-    const qo::RequestInputs in = example_inputs(*form);
-    const std::uint64_t s0 = qo::work_limit_steps();
-    qo::Answer answer = qo::compute_capability(pack, proc.key, in);
-    const std::uint64_t steps = qo::work_limit_steps() - s0;
-    ASSERT_EQ(answer.outcome, "SOLVED") << answer.message;
+    std::optional<SolvedExample> example = solve_example(pack, proc.key);
+    ASSERT_TRUE(example);
+    ASSERT_EQ(example->answer.outcome, "SOLVED") << example->answer.message;
     ++examples;
-    auto figures = qo::build_figures(pack, proc.key, in, std::nullopt, std::nullopt, std::nullopt,
-                                     qo::CachedAnswer{std::move(answer), steps});
+    auto figures = qo::build_figures(pack, proc.key, example->inputs, std::nullopt, std::nullopt, std::nullopt,
+                                     qo::CachedAnswer{std::move(example->answer), example->steps});
     ++histogram[figures.size()];
     EXPECT_GE(figures.size(), 1u);
     EXPECT_LE(figures.size(), 4u);

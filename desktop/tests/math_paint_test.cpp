@@ -339,6 +339,26 @@ TEST(MathPaintFormula, TreeShrinksToFitButNotBelowItsFloor) {
   for (const Case& c : wide_cases) check(wide, c);
 }
 
+// A condition is typeset only from a tree that is there and checks; past the
+// end of the trees, or where the document gives none, it shows as text.
+TEST(MathPaintFormula, ConditionTreeOnlyWhenItChecks) {
+  desktop::CapData cap;
+  cap.conditions = {qo::Json("a"), qo::Json("b"), qo::Json("c"), qo::Json("d"), qo::Json("e")};
+  cap.cond_math = {parse(R"(["i","x"])"), std::nullopt, parse(R"(["nope"])"), qo::Json()};
+  struct Case {
+    std::size_t index;
+    bool typeset;
+  };
+  const Case cases[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {99, false}};
+  for (const Case& c : cases) {
+    const qo::Json* tree = desktop::condition_tree(cap, c.index);
+    if (c.typeset)
+      EXPECT_EQ(tree, &*cap.cond_math[c.index]) << c.index;
+    else
+      EXPECT_EQ(tree, nullptr) << c.index;
+  }
+}
+
 TEST(MathPaint, Intersect) {
   EXPECT_EQ(desktop::intersect(Rect{0, 0, 10, 10}, Rect{5, -5, 20, 8}), (Rect{5, 0, 10, 8}));
   const Rect apart = desktop::intersect(Rect{0, 0, 1, 1}, Rect{5, 5, 6, 6});

@@ -12,6 +12,7 @@
 
 #include "desktop/compute.h"
 #include "desktop/page_form.h"
+#include "queued_workers.h"
 
 namespace {
 
@@ -168,23 +169,11 @@ TEST(InputForm, EditsGoIntoTheRequest) {
 TEST(CapabilityPage, HeaderKickerIsUpperCase) {
   EXPECT_EQ(desktop::header_kicker("Human physiology", "Respiratory"), "HUMAN PHYSIOLOGY · RESPIRATORY");
   EXPECT_EQ(desktop::header_kicker("Human physiology", ""), "HUMAN PHYSIOLOGY · ");
-  EXPECT_EQ(desktop::upper_text("straße ëq"), "STRASSE ËQ");
 }
 
 // Workers are queued, never run: a computation shows as a queued job and a
 // new generation.
-struct World {
-  std::deque<std::function<void()>> jobs;
-  desktop::Services services() {
-    desktop::Services s;
-    s.spawn = [this](std::function<void()> body) {
-      jobs.push_back(std::move(body));
-      return true;
-    };
-    s.compute = [](const hp::ModelEntry&, const CapabilityForm&, bool) { return desktop::Computed{}; };
-    return s;
-  }
-};
+using World = desktop::testing::QueuedWorkers;
 
 std::unique_ptr<desktop::DesktopApp> open_page(World& world) {
   auto app = desktop::start_app({}, false, world.services());

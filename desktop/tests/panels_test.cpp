@@ -183,6 +183,7 @@ TEST(PanelTextTest, HeadingsAreUpperCasedByTheFullMapping) {
   EXPECT_EQ(desktop::upper_case("Figures for these inputs"), "FIGURES FOR THESE INPUTS");
   EXPECT_EQ(desktop::upper_case("Life sciences · Physiologie générale"), "LIFE SCIENCES · PHYSIOLOGIE GÉNÉRALE");
   EXPECT_EQ(desktop::upper_case("straße"), "STRASSE");  // one letter may become two
+  EXPECT_EQ(desktop::upper_case("straße ëq"), "STRASSE ËQ");
   EXPECT_EQ(desktop::upper_case(""), "");
 }
 

@@ -17,7 +17,9 @@
 
 #include "desktop/figures_bridge.h"
 #include "desktop/render.h"
+#include "fake_measurer.h"
 #include "hp/lib.h"
+#include "json_fixture.h"
 #include "qo/ask/ask.h"
 
 namespace {
@@ -29,6 +31,7 @@ using desktop::QuestionReading;
 using desktop::SelftestModelRow;
 using desktop::SelftestResults;
 using desktop::SelftestSources;
+using desktop::testing::parse_fixture;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -339,12 +342,6 @@ TEST(SelftestCollect, FiguresBridgeFailureIsAFigureNotDrawn) {
 
 // ---- question and formula checks ---------------------------------------------------
 
-qo::Json json(std::string_view text) {
-  auto parsed = qo::parse_json(text);
-  EXPECT_TRUE(std::holds_alternative<qo::Json>(parsed)) << text;
-  return std::holds_alternative<qo::Json>(parsed) ? std::get<qo::Json>(parsed) : qo::Json();
-}
-
 TEST(SelftestQuestions, ClassifyReading) {
   struct Case {
     const char* reply;
@@ -366,7 +363,7 @@ TEST(SelftestQuestions, ClassifyReading) {
       {R"({"capability":"o","alternatives":[{"name":"k"},{"capability":7}]})", QuestionReading::Other},
       {R"([])", QuestionReading::Other},
   };
-  for (const Case& c : cases) EXPECT_EQ(desktop::classify_reading(json(c.reply), "k"), c.reading) << c.reply;
+  for (const Case& c : cases) EXPECT_EQ(desktop::classify_reading(parse_fixture(c.reply), "k"), c.reading) << c.reply;
 }
 
 TEST(SelftestQuestions, CountsAndSkipsEmptyQuestions) {
@@ -378,7 +375,7 @@ TEST(SelftestQuestions, CountsAndSkipsEmptyQuestions) {
   std::vector<std::string> asked;
   const AskCounts counts = desktop::ask_check(caps, [&](std::string_view, std::string_view q) {
     asked.emplace_back(q);
-    return json(R"({"capability":"k","alternatives":[{"capability":"other"}]})");
+    return parse_fixture(R"({"capability":"k","alternatives":[{"capability":"other"}]})");
   });
   EXPECT_EQ(asked, (std::vector<std::string>{"what is k?", "what is k?"}));
   EXPECT_EQ(counts.example_questions, 2u);
@@ -438,27 +435,19 @@ TEST(SelftestQuestions, BridgeCheckCountsAndSkipsBlankQuestions) {
 }
 
 // Every character half the size wide; nothing else is needed to lay out.
-class HalfWidth : public desktop::TextMeasurer {
- public:
-  desktop::TextMeasure measure(std::string_view text, std::string_view, float size) const override {
-    desktop::TextMeasure m;
-    m.width = 0.5f * size * static_cast<float>(text.size());
-    if (!text.empty()) m.baseline = 0.8f * size;
-    return m;
-  }
-};
+const desktop::testing::FixedAdvanceMeasurer kHalfWidth(0.5f, 0.8f);
 
 TEST(SelftestFormulas, CountsFormulasConditionsAndFailures) {
   desktop::CapData tree_only, text_only, broken, nothing;
-  tree_only.math = json(R"(["i","x"])");
+  tree_only.math = parse_fixture(R"(["i","x"])");
   tree_only.conditions = {qo::Json("x > 0"), qo::Json("y > 0"), qo::Json("z > 0")};
-  tree_only.cond_math = {json(R"(["i","x"])"), std::nullopt, json(R"(["nope"])")};
+  tree_only.cond_math = {parse_fixture(R"(["i","x"])"), std::nullopt, parse_fixture(R"(["nope"])")};
   text_only.eq = {desktop::EquationRun{"V = I R", 0}};
-  broken.math = json(R"(["nope"])");
+  broken.math = parse_fixture(R"(["nope"])");
   nothing.eq = {desktop::EquationRun{"", 0}};
   const std::vector<desktop::CheckedCapability> caps = {
       {"m", "a", &tree_only}, {"m", "b", &text_only}, {"m", "c", &broken}, {"m", "d", &nothing}};
-  const MathCounts counts = desktop::math_check(caps, HalfWidth());
+  const MathCounts counts = desktop::math_check(caps, kHalfWidth);
   EXPECT_EQ(counts.formulas, 3u);
   EXPECT_EQ(counts.typeset, 1u);
   EXPECT_EQ(counts.conditions, 3u);
@@ -487,7 +476,7 @@ TEST(SelftestRealModel, QuestionsAndFormulas) {
   EXPECT_EQ(bridged.example_questions, 96u);
   EXPECT_EQ(bridged.read_as_own, 96u);
   EXPECT_EQ(bridged.own_in_top6, 96u);
-  const MathCounts math = desktop::math_check(caps, HalfWidth());
+  const MathCounts math = desktop::math_check(caps, kHalfWidth);
   EXPECT_EQ(math.formulas, 96u);
   EXPECT_EQ(math.typeset, 96u);
   EXPECT_TRUE(math.failures.empty()) << math.failures.front();

@@ -135,6 +135,9 @@ void warmup_worker();
 // Splits an --open value at its first "/" into model and capability.
 std::pair<std::string, std::string> split_open(std::string_view value);
 
+// The entry of hp::MODELS with this id, or nullptr for a model not registered.
+const hp::ModelEntry* registered_model(std::string_view model_id);
+
 // ---- Pages and computations ----------------------------------------------------------------
 
 // Opens a capability of the model with its worked example; computes it when

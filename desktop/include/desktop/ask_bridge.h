@@ -51,16 +51,16 @@ inline constexpr std::string_view kEmptyQuestionMessage = "Type a question, e.g.
 inline constexpr std::string_view kUnreadQuestionMessage =
     "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
 
-// What the bridge calls; the defaults are the registered model's reader,
-// ranking and the window's capability search.
+// What the bridge calls.
 struct AskServices {
   std::function<qo::Json(std::string_view question)> read;
   CapabilityRanking rank;
   std::function<std::vector<SearchHit>(std::string_view query, std::size_t limit)> search;
 };
-AskServices default_ask_services();
 
-// Reads a question (trimmed of white space here). Never fails.
+// Reads a question (trimmed of white space here). Never fails. Without
+// services: the registered model's reader and ranking, and the window's
+// capability search.
 AskOutcome ask_bridge(std::string_view question);
 AskOutcome ask_bridge(std::string_view question, const AskServices& services);
 

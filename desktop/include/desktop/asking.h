@@ -28,10 +28,4 @@ void apply_ask_reply(DesktopApp& app, std::string_view model_id, std::string_vie
 std::vector<const SearchHit*> reading_candidates(const AskReading& reading, std::string_view model_id,
                                                  std::string_view key);
 
-// A form row counts as blank when its value is only white space.
-bool row_is_blank(const FormRow& row);
-
-// A row holds a pure number when its kind has no unit (or the unit "1").
-bool row_is_pure_number(const FormRow& row);
-
 }  // namespace desktop

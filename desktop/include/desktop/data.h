@@ -153,6 +153,10 @@ struct FormRow {
   bool required = true;
 };
 
+// A row has a unit field unless its kind is a pure number (unit "" or "1");
+// a pure number's unit text is neither shown nor sent.
+bool has_unit_field(const FormRow& row);
+
 struct CapabilityForm {
   std::string key;
   std::vector<FormRow> rows;  // declared order

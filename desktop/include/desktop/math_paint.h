@@ -8,6 +8,7 @@
 // the shapes.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -104,9 +105,14 @@ std::vector<qo::Json> equation_lines(const TextMeasurer& fonts, Colour ink, cons
 // or its plain equation runs when the tree is absent or does not check.
 void paint_equation(MathUi& ui, const CapData& cap, Colour ink);
 
+// The math tree of the condition at `index` of the capability: none when the
+// document gives it none or the tree does not check.
+const qo::Json* condition_tree(const CapData& cap, std::size_t index);
+
 // One condition in a row: a bullet, then the tree typeset (shrunk to fit) or,
 // without a tree, the condition's text (JSON text when it is not a text).
-// The caller passes the tree only when it is present and checks.
+// The caller passes the tree only when it is present and checks (see
+// condition_tree).
 void paint_formula(MathUi& ui, Colour ink, Colour bullet, const qo::Json* tree, const qo::Json& condition);
 
 }  // namespace desktop

@@ -36,9 +36,6 @@ inline constexpr std::string_view kResetTooltip = "Back to the worked example";
 inline constexpr std::string_view kOfflineNote = "Runs on this computer, offline.";
 inline constexpr std::string_view kHoldsWhen = "Holds when";
 
-// The text in upper case (full Unicode case mapping).
-std::string upper_text(std::string_view text);
-
 // "MODEL · TOPIC": the model's display name from the catalog (the id when
 // the catalog lacks it) and the page's topic, in upper case.
 std::string header_kicker(std::string_view model_display, std::string_view topic);
@@ -96,8 +93,6 @@ std::string target_entry(const FormRow& row);
 // itself when no row has that name, empty without a target.
 std::string target_shown(const CapabilityForm& form);
 
-// A row has a unit field unless it is a pure number ("" or "1").
-bool has_unit_field(const FormRow& row);
 inline constexpr float kUnitReserve = 96.0f;
 inline constexpr float kUnitFieldWidth = 84.0f;
 // The value editor's width in a column `available` wide.

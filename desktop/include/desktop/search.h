@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/data.h"
+#include "qo/runtime/json.h"
 
 namespace desktop {
 
@@ -52,6 +53,10 @@ std::vector<SearchHit> hits_from_ranking(std::string_view ranking_text, std::siz
 // Score read from a JSON number text: 0 when it is not a finite number that
 // single precision can hold.
 float score_from_text(std::string_view number_text);
+
+// The score of one item of a ranking text: its "score" number read as above;
+// 0 when it has none.
+float ranking_score(const qo::Json& item);
 
 // One remembered search: its query (leading blanks removed), limit and hits.
 // Thread-safe; the lock is held only to compare, copy and store.

@@ -9,11 +9,9 @@
 // verdict.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,21 +76,11 @@ std::size_t selftest_thread_count(std::optional<std::size_t> usable_processors);
 // The usable processors of this process, when they can be read.
 std::optional<std::size_t> usable_processors();
 
-// Shared by the workers while they run.
-struct SelftestShared {
-  std::atomic<std::size_t> next_model{0};
-  bool verbose = false;
-  std::mutex mutex;
-  std::vector<SelftestModelRow> rows;
-};
-
-// One worker: claims models one by one until none is left and appends one row
-// per model. When verbose it writes "start {model id}" to standard error for
-// each model it claims, and the message of each unexpected failure.
-void selftest_worker(const SelftestSources& sources, SelftestShared& shared);
-
 // Runs `threads` workers (64 MiB stacks) and returns their rows sorted by
-// model index. None when a worker thread could not be started.
+// model index. None when a worker thread could not be started. Each worker
+// claims models one by one until none is left; with `verbose` it writes
+// "start {model id}" to standard error for each model it claims, and the
+// message of each unexpected failure.
 std::optional<std::vector<SelftestModelRow>> collect_models(const SelftestSources& sources, std::size_t threads,
                                                             bool verbose);
 

@@ -204,8 +204,9 @@ std::vector<float> baked_sizes(std::string_view family) {
   return sizes;
 }
 
-FontScope::FontScope(std::string_view family, float size) {
-  ImFont* font = family_font(family, size);
+FontScope::FontScope(std::string_view family, float size) : FontScope(family_font(family, size), size) {}
+
+FontScope::FontScope(ImFont* font, float size) {
   if (font == nullptr) return;
   // The scale is read when the font is pushed; the font keeps its own
   // afterwards, for other users of the same baked size.

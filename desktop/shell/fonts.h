@@ -43,10 +43,14 @@ ImFont* family_font(std::string_view family, float size);
 // The sizes a family is baked at, ascending.
 std::vector<float> baked_sizes(std::string_view family);
 
-// Draws the widgets inside its lifetime in `family` at `size` points.
+// Draws the widgets inside its lifetime in `family` at `size` points, at
+// any number of pixels per point.
 class FontScope {
  public:
   FontScope(std::string_view family, float size);
+  // `font` is a baked size of a family (as family_font gives); null draws
+  // in the current font.
+  FontScope(ImFont* font, float size);
   ~FontScope();
   FontScope(const FontScope&) = delete;
   FontScope& operator=(const FontScope&) = delete;

@@ -8,7 +8,7 @@
 namespace shell {
 
 // The current ImGui window as the panel the mathematics is painted in. The
-// math families must be in the font atlas (add_math_fonts).
+// math families must be in the font atlas (install_fonts bakes them).
 class ImGuiMathUi final : public desktop::MathUi {
  public:
   const desktop::TextMeasurer& fonts() const override { return fonts_; }

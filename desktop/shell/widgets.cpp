@@ -12,10 +12,12 @@ namespace shell {
 
 namespace {
 
-// The style's family baked at the nearest larger size, so that text is
-// scaled down, never up.
+// The style's own font, chosen for its size; without one, the current
+// font's family baked at the nearest larger size, so that text is scaled
+// down, never up.
 ImFont* font_of(const TextStyle& style) {
-  ImFont* font = style.font != nullptr ? style.font : ImGui::GetFont();
+  if (style.font != nullptr) return style.font;
+  ImFont* font = ImGui::GetFont();
   if (font->ConfigData == nullptr || font->ConfigData->Name[0] == '\0') return font;
   ImFont* baked = family_font(font->ConfigData->Name, style.size);
   return baked != nullptr ? baked : font;
@@ -25,11 +27,18 @@ ImU32 colour_of(const TextStyle& style) {
   return style.colour != 0 ? style.colour : ImGui::GetColorU32(ImGuiCol_Text);
 }
 
+// What a run of a rich text draws with, found once per run.
+struct RunFace {
+  ImFont* font;
+  float ascent;  // in points at the run's size
+  ImU32 colour;
+};
+
 // A laid-out piece of a run on one line.
 struct Piece {
   const char* begin;
   const char* end;
-  const TextRun* run;
+  std::size_t run;
   float x;
   std::size_t line;
 };
@@ -40,43 +49,41 @@ struct Line {
   float top = 0.0f;
 };
 
-float ascent_of(const TextStyle& style) {
-  ImFont* font = font_of(style);
-  return font->Ascent * style.size / font->FontSize;
-}
-
 }  // namespace
 
 void styled_text(std::string_view text, const TextStyle& style) {
-  ImFont* font = font_of(style);
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float old_scale = window->FontWindowScale;
-  ImGui::PushFont(font);
-  ImGui::SetWindowFontScale(style.size / font->FontSize);
+  // In points whatever the framebuffer's pixels per point.
+  FontScope font(font_of(style), style.size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour_of(style));
   const float wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos;
   if (wrap < 0.0f) ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (wrap < 0.0f) ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
-  ImGui::SetWindowFontScale(old_scale);
-  ImGui::PopFont();
 }
 
 ImVec2 rich_text(const std::vector<TextRun>& runs, float wrap_width) {
   wrap_width = std::max(wrap_width, 1.0f);
+  std::vector<RunFace> faces;
+  faces.reserve(runs.size());
+  for (const TextRun& run : runs) {
+    ImFont* font = font_of(run.style);
+    faces.push_back({font, font->Ascent * run.style.size / font->FontSize, colour_of(run.style)});
+  }
   std::vector<Piece> pieces;
   std::vector<Line> lines(1);
   float x = 0.0f;
   float widest = 0.0f;
-  for (const TextRun& run : runs) {
-    ImFont* font = font_of(run.style);
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const TextRun& run = runs[r];
+    const RunFace& face = faces[r];
+    ImFont* font = face.font;
     const float scale = run.style.size / font->FontSize;
     const char* p = run.text.data();
     const char* end = p + run.text.size();
     Line& first = lines.back();
     if (p != end || run.text.empty()) {
-      first.ascent = std::max(first.ascent, ascent_of(run.style));
+      first.ascent = std::max(first.ascent, face.ascent);
       first.height = std::max(first.height, run.style.size);
     }
     while (p < end) {
@@ -90,7 +97,7 @@ ImVec2 rich_text(const std::vector<TextRun>& runs, float wrap_width) {
         if (x > 0.0f && w > room + 0.5f) {
           stop = p;  // nothing of this piece fits here
         } else {
-          pieces.push_back({p, stop, &run, x, lines.size() - 1});
+          pieces.push_back({p, stop, r, x, lines.size() - 1});
           x += w;
           widest = std::max(widest, x);
         }
@@ -99,7 +106,7 @@ ImVec2 rich_text(const std::vector<TextRun>& runs, float wrap_width) {
       // Next line: skip the blanks where it broke.
       p = stop;
       while (p < end && (*p == ' ' || *p == '\n')) ++p;
-      lines.push_back({ascent_of(run.style), run.style.size, 0.0f});
+      lines.push_back({face.ascent, run.style.size, 0.0f});
       x = 0.0f;
     }
   }
@@ -112,9 +119,9 @@ ImVec2 rich_text(const std::vector<TextRun>& runs, float wrap_width) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   for (const Piece& piece : pieces) {
     const Line& line = lines[piece.line];
-    const TextStyle& style = piece.run->style;
-    const ImVec2 at(origin.x + piece.x, origin.y + line.top + line.ascent - ascent_of(style));
-    draw->AddText(font_of(style), style.size, at, colour_of(style), piece.begin, piece.end);
+    const RunFace& face = faces[piece.run];
+    const ImVec2 at(origin.x + piece.x, origin.y + line.top + line.ascent - face.ascent);
+    draw->AddText(face.font, runs[piece.run].style.size, at, face.colour, piece.begin, piece.end);
   }
   const ImVec2 size(widest, y);
   ImGui::Dummy(size);
@@ -201,6 +208,14 @@ float room() {
   const float x = window->DC.CursorPos.x - window->Pos.x + window->Scroll.x;
   if (wrap > 0.0f) return std::max(wrap - x, 1.0f);
   return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+}
+
+void same_line_or_wrap(float width) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float right = ImGui::GetItemRectMax().x + spacing + width;
+  const float edge = ImGui::GetCursorScreenPos().x + room();
+  ImGui::SameLine();
+  if (right > edge + spacing) ImGui::NewLine();
 }
 
 void vspace(float height) {

@@ -14,13 +14,14 @@ namespace shell {
 
 // A text in one font at one size, in one colour.
 struct TextStyle {
-  ImFont* font = nullptr;  // null: the current font
+  ImFont* font = nullptr;  // the family's font for `size` (family_font); null: the current font's family
   float size = 14.5f;
   ImU32 colour = 0;  // 0: the style's text colour
 };
 
-// A text that wraps at the right edge of the room (or at the wrap position
-// pushed by the caller); an empty text takes one empty line.
+// A text at the style's size in points, whatever the framebuffer's pixels
+// per point, that wraps at the right edge of the room (or at the wrap
+// position pushed by the caller); an empty text takes one empty line.
 void styled_text(std::string_view text, const TextStyle& style);
 
 // One run of a rich text.
@@ -61,6 +62,11 @@ bool wrapping_button(const char* id, std::string_view text, float max_width);
 // The width left on the current line: up to the wrap position a box pushed,
 // else up to the window's edge.
 float room();
+
+// Puts the next item, `width` wide, on the line of the item above when it
+// ends there at most one item spacing past the right edge of the room, else
+// at the start of the next line.
+void same_line_or_wrap(float width);
 
 // Makes the space between the item above and the next item `height`
 // points, in place of the style's spacing.

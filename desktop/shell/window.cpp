@@ -198,30 +198,4 @@ std::optional<std::string> run_window(const WindowOptions& options, const Creato
   return std::nullopt;
 }
 
-HeadlessGui::HeadlessGui(const std::function<void()>& install_fonts) {
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
-  io.DisplaySize = ImVec2(1320.0f, 860.0f);
-  io.DeltaTime = 1.0f / 60.0f;
-  if (install_fonts) install_fonts();
-  unsigned char* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-}
-
-HeadlessGui::~HeadlessGui() { ImGui::DestroyContext(); }
-
-void HeadlessGui::frame(const std::function<void()>& draw) {
-  ImGui::NewFrame();
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-  ImGui::Begin("##headless", nullptr, ImGuiWindowFlags_NoDecoration);
-  draw();
-  ImGui::End();
-  ImGui::Render();
-}
-
 }  // namespace shell

@@ -45,19 +45,6 @@ using Creator = std::function<std::unique_ptr<App>(std::shared_ptr<desktop::Repa
 // text when the window could not be opened.
 std::optional<std::string> run_window(const WindowOptions& options, const Creator& create);
 
-// An ImGui context without a window, display or GL: fonts built, frames run
-// on the CPU only. Used by the self-test's typesetting check.
-class HeadlessGui {
- public:
-  // `install_fonts` builds the fonts into the new context.
-  explicit HeadlessGui(const std::function<void()>& install_fonts);
-  ~HeadlessGui();
-  HeadlessGui(const HeadlessGui&) = delete;
-  HeadlessGui& operator=(const HeadlessGui&) = delete;
-  // Runs one frame of `draw` inside a window-sized root.
-  void frame(const std::function<void()>& draw);
-};
-
 // The embedded window icon decoded to RGBA; none when it does not decode.
 std::optional<Icon> decode_icon(const std::uint8_t* png, std::size_t size);
 std::optional<Icon> window_icon();

@@ -9,6 +9,7 @@
 #include "shell/fonts.h"
 #include "shell/math_fonts.h"
 #include "shell/textures.h"
+#include "ui/keys.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -19,15 +20,6 @@ constexpr float kSideDefault = 330.0f;
 constexpr float kSideMin = 250.0f;
 constexpr float kSideMax = 560.0f;
 constexpr float kSplitter = 4.0f;
-
-// A key press of this frame, taken away from the widgets.
-bool take_key(int scancode) {
-  if (!ImGui::IsKeyPressed(scancode, false)) return false;
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeysDown[scancode] = false;
-  io.KeysDownDuration[scancode] = -1.0f;
-  return true;
-}
 
 std::shared_ptr<void> upload(const desktop::FigureView& figure) {
   const desktop::FigureImage& image = *figure.image;
@@ -92,10 +84,11 @@ class DesktopUi final : public shell::App {
   desktop::KeyRecord shortcuts(desktop::DesktopApp& app) {
     const ImGuiIO& io = ImGui::GetIO();
     desktop::FrameKeys keys;
+    // ImGui has no name for K: it is at its scancode.
     keys.ctrl_k = io.KeyCtrl && take_key(SDL_SCANCODE_K);
     keys.widget_focused = io.WantTextInput || ImGui::IsAnyItemActive();
-    if (io.KeyCtrl) keys.ctrl_enter = take_key(SDL_SCANCODE_RETURN) || take_key(SDL_SCANCODE_KP_ENTER);
-    keys.enter = ImGui::IsKeyPressed(SDL_SCANCODE_RETURN, false) || ImGui::IsKeyPressed(SDL_SCANCODE_KP_ENTER, false);
+    if (io.KeyCtrl) keys.ctrl_enter = take_enter();
+    keys.enter = enter_pressed();
     return desktop::handle_frame_keys(app, keys);
   }
 
@@ -157,7 +150,6 @@ std::unique_ptr<shell::App> create_app(desktop::LaunchOptions options, std::shar
   for (const auto& text : {options.ask, options.open})
     if (text) shell::want_glyphs(*text);
   install_fonts();
-  shell::add_math_fonts();
   apply_theme(desktop::choose_dark(options.theme, system_dark));
   auto app = desktop::start_app(options, system_dark, desktop::default_services(std::move(repaint), upload));
   auto shell_app = std::make_unique<DesktopUi>(std::move(app));

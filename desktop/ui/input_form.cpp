@@ -17,15 +17,6 @@ namespace {
 constexpr std::uint32_t kComputeFill = 0xe0306f;
 constexpr float kColumnGap = 16.0f;
 
-// The next item on the same line when `width` still fits there, else below.
-void wrap_next(float width) {
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const float right = ImGui::GetItemRectMax().x + spacing + width;
-  const float edge = ImGui::GetCursorScreenPos().x + shell::room();
-  ImGui::SameLine();
-  if (right > edge + ImGui::GetStyle().ItemSpacing.x) ImGui::NewLine();
-}
-
 void show_target_choices(desktop::CapabilityForm& form) {
   for (const desktop::FormRow& row : form.rows) {
     const bool selected = form.target && *form.target == row.name;
@@ -134,16 +125,16 @@ void show_form_actions(const desktop::CapabilityPage& page, const desktop::Palet
   ImGui::PopStyleColor(4);
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", desktop::kComputeTooltip.data());
-  wrap_next(80.0f);
+  shell::same_line_or_wrap(80.0f);
   if (sized_button("Reset", 80.0f, 30.0f, nullptr)) clicks.reset = true;
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", desktop::kResetTooltip.data());
   if (page.busy) {
-    wrap_next(ImGui::GetFrameHeight());
+    shell::same_line_or_wrap(ImGui::GetFrameHeight());
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(30.0f - ImGui::GetFrameHeight(), 0.0f) * 0.5f);
     spinner(palette.accent);
   }
   const float note = ImGui::CalcTextSize(desktop::kOfflineNote.data()).x * 12.0f / ImGui::GetFontSize();
-  wrap_next(note);
+  shell::same_line_or_wrap(note);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 8.0f);
   shell::styled_text(desktop::kOfflineNote, text::small(palette.weak));
 }

@@ -7,7 +7,6 @@
 
 #include "desktop/asking.h"
 #include "desktop/data.h"
-#include "desktop/math.h"
 #include "desktop/math_paint.h"
 #include "desktop/page_form.h"
 #include "shell/math_painter.h"
@@ -56,10 +55,7 @@ void show_equation(const desktop::CapData& cap, float width, const desktop::Pale
 void show_conditions(const desktop::CapData& cap, const desktop::Palette& palette) {
   text::section_heading(desktop::kHoldsWhen, palette.weak);
   for (std::size_t i = 0; i < cap.conditions.size(); ++i) {
-    const qo::Json* tree = nullptr;
-    if (i < cap.cond_math.size() && cap.cond_math[i] && !cap.cond_math[i]->is_null() &&
-        !desktop::check_math_tree(*cap.cond_math[i]))
-      tree = &*cap.cond_math[i];
+    const qo::Json* tree = desktop::condition_tree(cap, i);
     ImGui::PushID(static_cast<int>(i));
     shell::ImGuiMathUi ui;
     desktop::paint_formula(ui, ink(palette.text), ink(palette.accent), tree, cap.conditions[i]);
@@ -98,14 +94,11 @@ std::optional<std::size_t> button_row(std::string_view label, const std::vector<
                                       const desktop::Palette& palette) {
   std::optional<std::size_t> clicked;
   shell::styled_text(label, text::small(palette.weak));
-  const float edge = ImGui::GetCursorScreenPos().x + shell::room();
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
     const float wanted = ImGui::CalcTextSize(buttons[i].c_str()).x * 12.0f / ImGui::GetFontSize() +
                          2 * ImGui::GetStyle().FramePadding.x;
-    ImGui::SameLine();
-    if (ImGui::GetCursorScreenPos().x + wanted > edge + spacing) ImGui::NewLine();
+    shell::same_line_or_wrap(wanted);
     ImGui::PushFont(shell::family_font(shell::kProportional, 12.0f));
     const float scale = 12.0f / ImGui::GetFontSize();
     ImGui::SetWindowFontScale(scale);
@@ -179,7 +172,6 @@ void show_capability_page(desktop::DesktopApp& app, desktop::CapabilityPage& pag
 
 void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& palette,
                const desktop::KeyRecord& keys) {
-  ImGui::PushItemWidth(width);
   desktop::PageClicks clicks;
   if (app.ask_results) {
     const desktop::AskResults results = *app.ask_results;  // the card may remove it
@@ -190,15 +182,12 @@ void draw_page(desktop::DesktopApp& app, float width, const desktop::Palette& pa
   }
   if (desktop::CapabilityPage* page = app.capability()) {
     show_capability_page(app, *page, width, palette, keys, clicks);
-    shell::vspace(24.0f);
-    ImGui::Dummy(ImVec2(width, 0));
   } else {
     const auto* model = std::get_if<desktop::ModelPage>(&app.page);
     draw_model_page(app, model != nullptr ? model->model : hp::kModelId, width, palette);
-    shell::vspace(24.0f);
-    ImGui::Dummy(ImVec2(width, 0));
   }
-  ImGui::PopItemWidth();
+  shell::vspace(24.0f);
+  ImGui::Dummy(ImVec2(width, 0));
   desktop::apply_page_clicks(app, clicks, [&](std::string_view model_id, const std::string& key) {
     desktop::apply_ask_reply(app, model_id, key);
   });

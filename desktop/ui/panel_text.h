@@ -20,9 +20,6 @@ inline shell::TextStyle face(std::string_view family, float size, ImU32 colour_o
   return {shell::family_font(family, size), size, colour_or_default};
 }
 
-// The bold family at body size, for buttons that set their own font.
-inline ImFont* strong_font() { return shell::family_font(shell::kBold, 14.5f); }
-
 inline shell::TextStyle bold(float size, std::uint32_t rgb) { return face(shell::kBold, size, colour(rgb)); }
 inline shell::TextStyle bold(float size) { return face(shell::kBold, size, 0); }
 inline shell::TextStyle sans(float size, std::uint32_t rgb) { return face(shell::kProportional, size, colour(rgb)); }

@@ -7,6 +7,7 @@
 #include "desktop/search.h"
 #include "shell/fonts.h"
 #include "shell/widgets.h"
+#include "ui/keys.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -20,16 +21,6 @@ struct Choice {
   std::string_view model;
   std::string key;
 };
-
-bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
-
-// Takes a key press away from the widgets drawn after this call.
-void take(ImGuiKey key) {
-  const int index = ImGui::GetKeyIndex(key);
-  ImGuiIO& io = ImGui::GetIO();
-  io.KeysDown[index] = false;
-  io.KeysDownDuration[index] = -1.0f;
-}
 
 // A link: accent text, underlined under the pointer or keyboard focus.
 bool link(const std::string& text, ImU32 colour) {
@@ -111,7 +102,7 @@ void topic_capabilities(const desktop::IndexModel& model, const desktop::IndexTo
   for (const desktop::IndexCapability& cap : topic.caps) {
     const bool selected = open && open->model == model.id && open->key == cap.key;
     ImGui::PushID(cap.key.c_str());
-    if (ImGui::Selectable(cap.title.c_str(), selected)) chosen = Choice{hp::kModelId, cap.key};
+    if (ImGui::Selectable(cap.title.c_str(), selected)) chosen = Choice{model.id, cap.key};
     if (selected && revealing) ImGui::SetScrollHereY(0.5f);
     ImGui::PopID();
   }
@@ -162,7 +153,7 @@ void overview(desktop::DesktopApp& app, const desktop::Palette& palette) {
   for (const desktop::IndexModel* model : desktop::overview_models(desktop::load_catalog_index(), {hp::kModelId})) {
     if (model_overview(*model, open, reveal, palette, chosen)) {
       to_model = true;
-      model_id = hp::kModelId;
+      model_id = model->id;
     }
   }
   if (chosen) {
@@ -180,9 +171,8 @@ void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette) 
   // ImGui's text field handles Escape itself (it puts back the text it had
   // when it took focus); the panel looks first, so Escape empties the box.
   const bool focused_before = ImGui::GetActiveID() == box;
-  const bool escape = focused_before && pressed(ImGuiKey_Escape);
+  const bool escape = focused_before && take_key(key_index(ImGuiKey_Escape));
   if (escape) {
-    take(ImGuiKey_Escape);
     ImGui::ClearActiveID();
     app.search.clear();
   }
@@ -201,11 +191,10 @@ void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette) 
 
   desktop::SearchBoxKeys keys;
   keys.focused = ImGui::IsItemActive() || escape;
-  keys.down = pressed(ImGuiKey_DownArrow);
-  keys.up = pressed(ImGuiKey_UpArrow);
+  keys.down = key_pressed(key_index(ImGuiKey_DownArrow));
+  keys.up = key_pressed(key_index(ImGuiKey_UpArrow));
   keys.escape = escape;
-  keys.lost_focus_enter =
-      lost_focus && (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter));
+  keys.lost_focus_enter = lost_focus && enter_pressed();
   const std::optional<std::size_t> open = desktop::search_box_keys(app, keys, hits.size());
   if (open) desktop::open_capability(app, hits[*open].model_id, hits[*open].key, true);
 

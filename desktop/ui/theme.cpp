@@ -15,9 +15,6 @@ ImVec4 vec(desktop::Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 25
 
 void install_fonts() { shell::install_fonts(); }
 
-ImFont* bold_font() { return shell::family_font(shell::kBold, desktop::kTextSizes.body); }
-ImFont* heading_font() { return shell::family_font(shell::kBold, desktop::kTextSizes.heading); }
-
 void set_text_styles(ImGuiStyle& style) {
   style.ItemSpacing = ImVec2(desktop::kItemSpacingX, desktop::kItemSpacingY);
   // ImGui makes a widget as tall as its text plus the padding above and

@@ -6,16 +6,12 @@
 #include "desktop/asking.h"
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
+#include "ui/keys.h"
 #include "ui/ui.h"
 
 namespace ui {
 
 namespace {
-
-bool enter_pressed() {
-  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-}
 
 // The About button and the theme switch, laid out from the right edge: the
 // first one drawn ends up rightmost.
@@ -33,7 +29,9 @@ void top_bar_right(desktop::DesktopApp& app) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch theme");
 }
 
-void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
+}  // namespace
+
+void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette) {
   // The product name, a frameless button that goes home.
   {
     shell::FontScope font(shell::kBold, 19.0f);
@@ -72,9 +70,5 @@ void top_bar_row(desktop::DesktopApp& app, const desktop::Palette& palette) {
 
   top_bar_right(app);
 }
-
-}  // namespace
-
-void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette) { top_bar_row(app, palette); }
 
 }  // namespace ui

@@ -3,7 +3,6 @@
 
 #include <imgui.h>
 
-#include <functional>
 #include <memory>
 
 #include "desktop/app_state.h"
@@ -35,12 +34,6 @@ void install_fonts();
 void apply_theme(bool dark);
 // The text sizes' spacing: item spacing, button padding, widget height.
 void set_text_styles(ImGuiStyle& style);
-ImFont* bold_font();
-ImFont* heading_font();
-
-// A card: fill, hairline, rounded corners, inner margin 16, then 10 points of
-// space. Draws `body` inside.
-void card(const char* id, float width, const desktop::Palette& palette, const std::function<void()>& body);
 
 // The regions of one frame.
 void draw_top_bar(desktop::DesktopApp& app, const desktop::Palette& palette);

@@ -8,30 +8,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/chrome.h"
 #include "desktop/fonts.h"
 #include "hp/data.h"
 #include "shell/fonts.h"
+#include "shell/headless.h"
+#include "shell/widgets.h"
 #include "ui/ui.h"
 
 namespace {
 
 class Gui : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(800, 600);
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::install_fonts();
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(); }
+  shell::HeadlessGui gui_{ui::install_fonts, ImVec2(800, 600)};
 
   template <class Body>
   void frame(Body body) {
@@ -229,10 +220,6 @@ TEST_F(Gui, ThemeSwitchLeavesTheOtherThemesColoursAndKeepsSpacing) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(Gui, ScreensWithMorePixelsPerPointGetFontsBakedForThem) {
   float width_at_1 = 0.0f;
   frame([&] { width_at_1 = ImGui::CalcTextSize("Morvane Human Physiology").x; });
@@ -253,6 +240,44 @@ TEST_F(Gui, ScreensWithMorePixelsPerPointGetFontsBakedForThem) {
     shell::FontScope heading(shell::kBold, 22.0f);
     EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 22.0f);
   });
+}
+
+// A styled text is as large in points where the fonts are baked at twice
+// the size for a screen with two pixels per point as where they are not.
+TEST_F(Gui, StyledTextKeepsItsPointSizeAtEveryPixelScale) {
+  struct Case {
+    std::string_view family;  // empty: the style names no font, the current one's family draws
+    float size;
+  } const cases[] = {{shell::kProportional, 12.0f}, {shell::kProportional, 14.5f}, {shell::kBold, 22.0f},
+                     {shell::kMonospace, 17.0f},    {"math-it", 14.5f},            {"", 18.0f}};
+  const std::string_view text = "Morvane Human Physiology";
+  std::vector<float> widths_at_1;
+  for (float scale : {1.0f, 2.0f}) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplayFramebufferScale = ImVec2(scale, scale);
+    shell::refresh_fonts();
+    unsigned char* pixels = nullptr;
+    int w = 0;
+    int h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    frame([&] {
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 1000.0f);  // one line each
+      for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ImFont* font = c.family.empty() ? nullptr : shell::family_font(c.family, c.size);
+        shell::styled_text(text, {font, c.size, 0});
+        const ImVec2 size = ImGui::GetItemRectSize();
+        EXPECT_FLOAT_EQ(size.y, c.size) << c.family << " " << c.size << " at " << scale << " pixels per point";
+        if (scale == 1.0f)
+          widths_at_1.push_back(size.x);
+        else
+          // Glyph advances round to whole pixels: a few per cent apart.
+          EXPECT_NEAR(size.x, widths_at_1[i], 0.03f * widths_at_1[i]) << c.family << " " << c.size;
+      }
+      ImGui::PopTextWrapPos();
+      EXPECT_FLOAT_EQ(ImGui::GetFontSize(), 14.5f) << "the text's size ends with it";
+    });
+  }
 }
 
 }  // namespace

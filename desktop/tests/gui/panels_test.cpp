@@ -13,6 +13,7 @@
 
 #include "desktop/app_state.h"
 #include "hp/lib.h"
+#include "shell/headless.h"
 #include "shell/widgets.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
@@ -24,20 +25,11 @@ constexpr float kFringe = 1.5f;  // anti-aliasing outside a hairline
 
 class PanelsGui : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1400, 4000);
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::install_fonts();
-    ui::apply_theme(false);
-    unsigned char* pixels = nullptr;
-    int w = 0;
-    int h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  void TearDown() override { ImGui::DestroyContext(); }
+  shell::HeadlessGui gui_{[] {
+                            ui::install_fonts();
+                            ui::apply_theme(false);
+                          },
+                          ImVec2(1400, 4000)};
 
   // Draws one frame with `body` at x = kLeft; returns the horizontal extent
   // of everything drawn.
@@ -165,6 +157,38 @@ TEST_F(PanelsGui, SpaceBelowAnItemIsExactAndNeverAddsUp) {
     gap = ImGui::GetItemRectMin().y - bottom;
   });
   EXPECT_FLOAT_EQ(gap, 10.0f);
+}
+
+// The next item stays beside the one before while it ends within one item
+// spacing (8 points) of the room's right edge, here 300 points from the left.
+TEST_F(PanelsGui, AnItemGoesOnTheSameLineWhileItFits) {
+  const struct {
+    float before;
+    float width;
+    bool same_line;
+  } cases[] = {{100.0f, 150.0f, true}, {100.0f, 200.0f, true}, {100.0f, 201.0f, false},
+               {280.0f, 20.0f, true},  {280.0f, 21.0f, false}, {10.0f, 400.0f, false}};
+  for (const auto& c : cases) {
+    ImVec2 first;
+    ImVec2 next;
+    frame([&] {
+      ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 300.0f);
+      ImGui::Dummy(ImVec2(c.before, 20));
+      first = ImGui::GetItemRectMin();
+      shell::same_line_or_wrap(c.width);
+      ImGui::Dummy(ImVec2(c.width, 20));
+      next = ImGui::GetItemRectMin();
+      ImGui::PopTextWrapPos();
+    });
+    const std::string what = std::to_string(c.before) + " then " + std::to_string(c.width);
+    if (c.same_line) {
+      EXPECT_FLOAT_EQ(next.x, kLeft + c.before + 8.0f) << what;
+      EXPECT_FLOAT_EQ(next.y, first.y) << what;
+    } else {
+      EXPECT_FLOAT_EQ(next.x, kLeft) << what;
+      EXPECT_FLOAT_EQ(next.y, first.y + 20.0f + 7.0f) << what;
+    }
+  }
 }
 
 TEST_F(PanelsGui, AnUnknownModelDrawsNothing) {

@@ -84,8 +84,8 @@ const ImWchar* baked_ranges() {
 
 // One family: its faces in order (a later face adds only the glyphs the
 // earlier ones lack) and the sizes in points it is baked at. Sizes cover
-// the text styles (12 small, 13.5 list labels, 14 buttons and code, 14.5
-// body, 17 value names in monospace, 19 product name and values, 22
+// the text styles (12 small, 13.5 list labels, 14 buttons (also bold, for
+// Compute) and code, 14.5 body, 17 value names in monospace, 19 product name and values, 22
 // headings, 24 page and About titles, 26 the model's display name) and the
 // typesetter's continuous sizes: text is never drawn larger than baked.
 struct Family {
@@ -97,9 +97,9 @@ struct Family {
 // Every family ends with the proportional face list (DejaVu Sans): the
 // toolkit's own default font covers only ASCII, which every face here has.
 const Family kFamilies[] = {
-    {kProportional, {embedded::dejavu_sans}, {12.0f, 13.5f, 14.5f, 18.0f, 24.0f}},
+    {kProportional, {embedded::dejavu_sans}, {12.0f, 13.5f, 14.0f, 14.5f, 18.0f, 24.0f}},
     {kMonospace, {embedded::dejavu_sans_mono, embedded::dejavu_sans}, {14.0f, 17.0f}},
-    {kBold, {embedded::dejavu_sans_bold, embedded::dejavu_sans}, {14.5f, 19.0f, 22.0f, 24.0f, 26.0f}},
+    {kBold, {embedded::dejavu_sans_bold, embedded::dejavu_sans}, {14.0f, 14.5f, 19.0f, 22.0f, 24.0f, 26.0f}},
     {desktop::kMathFamily, {embedded::dejavu_serif, embedded::dejavu_sans}, {12.0f, 16.0f, 22.0f}},
     {desktop::kMathItalicFamily,
      {embedded::dejavu_serif_italic, embedded::dejavu_serif, embedded::dejavu_sans},

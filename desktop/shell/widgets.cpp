@@ -23,6 +23,28 @@ ImFont* font_of(const TextStyle& style) {
   return baked != nullptr ? baked : font;
 }
 
+// The least height of buttons and one-line text fields.
+float widget_height_points = 26.0f;
+
+ImFont* button_font(const ButtonLook& look) {
+  if (look.font != nullptr) return look.font;
+  ImFont* font = family_font(kProportional, look.size);
+  return font != nullptr ? font : ImGui::GetFont();
+}
+
+// A frameless button is its text alone, without padding beside it.
+ImVec2 button_padding(const ButtonLook& look) {
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  return look.frame ? pad : ImVec2(0.0f, pad.y);
+}
+
+// A colour of the theme as set, before anything the callers pushed.
+ImVec4 theme_colour(ImGuiCol which) {
+  for (const ImGuiColorMod& pushed : GImGui->ColorStack)
+    if (pushed.Col == which) return pushed.BackupValue;
+  return ImGui::GetStyle().Colors[which];
+}
+
 ImU32 colour_of(const TextStyle& style) {
   return style.colour != 0 ? style.colour : ImGui::GetColorU32(ImGuiCol_Text);
 }
@@ -60,6 +82,10 @@ void styled_text(std::string_view text, const TextStyle& style) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (wrap < 0.0f) ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
+}
+
+ImVec2 measure(std::string_view text, const TextStyle& style, float wrap_width) {
+  return font_of(style)->CalcTextSizeA(style.size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
 }
 
 ImVec2 rich_text(const std::vector<TextRun>& runs, float wrap_width) {
@@ -137,11 +163,14 @@ void box(const char* id, float width, const BoxStyle& style, const std::function
   ImDrawListSplitter layers;
   layers.Split(draw, 2);
   layers.SetCurrentChannel(draw, 1);
-  ImGui::SetCursorScreenPos(ImVec2(origin.x + style.margin_x, origin.y + style.margin_y));
+  const ImVec2 content(origin.x + style.margin_x, origin.y + style.margin_y);
+  ImGui::SetCursorScreenPos(content);
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
   ImGui::PushItemWidth(inner);
   ImGui::Dummy(ImVec2(inner, 0.0f));  // the group spans the inner width
+  // The content starts at the margin, not an item spacing below the spacer.
+  ImGui::SetCursorScreenPos(content);
   body();
   ImGui::PopItemWidth();
   ImGui::PopTextWrapPos();
@@ -178,28 +207,142 @@ void grid_row(int columns, float width, float gap, std::size_t count, float spac
   vspace(space_after);
 }
 
-bool wrapping_button(const char* id, std::string_view text, float max_width) {
+void set_widget_height(float height) { widget_height_points = height; }
+
+float widget_height() { return widget_height_points; }
+
+ButtonLayout layout_button(std::string_view text, const ButtonLook& look) {
+  const ImVec2 pad = button_padding(look);
+  ImFont* font = button_font(look);
+  const float text_room = std::max(look.max_width - 2.0f * pad.x, 1.0f);
+  ButtonLayout out;
+  out.text = font->CalcTextSizeA(look.size, FLT_MAX, text_room, text.data(), text.data() + text.size());
+  out.size.x = std::max(std::min(out.text.x + 2.0f * pad.x, std::max(look.max_width, 1.0f)), look.least.x);
+  out.size.y = std::max({out.text.y + 2.0f * pad.y, look.least.y, widget_height()});
+  const float text_ascent = font->Ascent * look.size / font->FontSize;
+  if (look.baseline >= 0.0f) {
+    out.baseline = look.baseline;
+    out.text_top = look.baseline - text_ascent;
+  } else {
+    out.text_top = (out.size.y - out.text.y) * 0.5f;
+    out.baseline = out.text_top + text_ascent;
+  }
+  return out;
+}
+
+bool button(const char* id, std::string_view text, const ButtonLook& look) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  // The button text style: proportional, 14 points.
-  constexpr float size = 14.0f;
-  ImFont* font = family_font(kProportional, size);
-  if (font == nullptr) font = ImGui::GetFont();
+  const ButtonLayout layout = layout_button(text, look);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 end(at.x + layout.size.x, at.y + layout.size.y);
+  const bool clicked = ImGui::InvisibleButton(id, layout.size);
+  if (look.frame) {
+    const ImGuiCol fill = ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
+                          : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
+                                                   : ImGuiCol_Button;
+    ImGui::RenderNavHighlight(ImRect(at, end), ImGui::GetItemID());
+    // The fill and, at the style's frame border size, the outline.
+    ImGui::RenderFrame(at, end, ImGui::GetColorU32(fill), true, style.FrameRounding);
+  }
+  const float pad_x = button_padding(look).x;
+  const float text_room = std::max(look.max_width - 2.0f * pad_x, 1.0f);
+  const ImVec2 text_at(at.x + std::max(pad_x, (layout.size.x - layout.text.x) * 0.5f),
+                       at.y + layout.text_top);
+  ImGui::GetWindowDrawList()->AddText(button_font(look), look.size, text_at, ImGui::GetColorU32(ImGuiCol_Text),
+                                      text.data(), text.data() + text.size(), text_room);
+  return clicked;
+}
+
+bool wrapping_button(const char* id, std::string_view text, float max_width, float size) {
+  ButtonLook look;
+  look.size = size;
+  look.max_width = max_width;
+  return button(id, text, look);
+}
+
+std::optional<std::size_t> wrapping_button_row(std::string_view label, const TextStyle& label_style,
+                                               const std::vector<std::string>& buttons, float size) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float line = room();
+  const ImVec2 label_size = measure(label, label_style, line);
+  ButtonLook look;
+  look.size = size;
+  // The first button shares the label's line by the rule of same_line_or_wrap;
+  // then the label takes the baseline of that button's text.
+  if (!buttons.empty() && label_size.y <= label_style.size + 0.5f) {
+    const float beside = line - label_size.x - spacing;
+    if (layout_button(buttons[0], look).size.x <= beside + spacing) {
+      ButtonLook first = look;
+      first.max_width = beside;
+      text_on_baseline(layout_button(buttons[0], first).baseline, label_style);
+    }
+  }
+  styled_text(label, label_style);
+  std::optional<std::size_t> clicked;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    look.max_width = 1e9f;
+    same_line_or_wrap(layout_button(buttons[i], look).size.x);
+    look.max_width = room();
+    if (button("##b", buttons[i], look)) clicked = i;
+    ImGui::PopID();
+  }
+  return clicked;
+}
+
+float ascent(const TextStyle& style) {
+  const ImFont* font = font_of(style);
+  return font->Ascent * style.size / font->FontSize;
+}
+
+void text_on_baseline(float baseline, const TextStyle& style) {
+  ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = std::max(baseline - ascent(style), 0.0f);
+}
+
+float field_baseline() {
+  const float size = ImGui::GetFontSize();
+  const float pad = std::max(ImGui::GetStyle().FramePadding.y, (widget_height() - size) * 0.5f);
+  return pad + ascent({nullptr, size, 0});
+}
+
+LeastHeight::LeastHeight(float padding_x) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float x = padding_x >= 0.0f ? padding_x : style.FramePadding.x;
+  const float y = std::max(style.FramePadding.y, (widget_height() - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(x, y));
+}
+
+LeastHeight::~LeastHeight() { ImGui::PopStyleVar(); }
+
+bool wrapping_selectable(const char* id, std::string_view text, bool selected) {
+  ImFont* font = ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const char* begin = text.data();
   const char* end = begin + text.size();
-  const float text_room = std::max(max_width - 2.0f * style.FramePadding.x, 1.0f);
-  const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, text_room, begin, end);
-  const ImVec2 button(std::min(text_size.x + 2.0f * style.FramePadding.x, std::max(max_width, 1.0f)),
-                      std::max(text_size.y + 2.0f * style.FramePadding.y, ImGui::GetFrameHeight()));
+  const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, width, begin, end);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked = ImGui::InvisibleButton(id, button);
-  const ImGuiCol fill = ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
-                        : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
-                                                 : ImGuiCol_Button;
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->AddRectFilled(at, ImVec2(at.x + button.x, at.y + button.y), ImGui::GetColorU32(fill), style.FrameRounding);
-  const ImVec2 text_at(at.x + style.FramePadding.x, at.y + (button.y - text_size.y) * 0.5f);
-  draw->AddText(font, size, text_at, ImGui::GetColorU32(ImGuiCol_Text), begin, end, text_room);
+  ImGui::PushID(id);
+  const bool clicked = ImGui::Selectable("##selectable", selected, 0, ImVec2(width, text_size.y));
+  ImGui::PopID();
+  ImGui::GetWindowDrawList()->AddText(font, size, at, ImGui::GetColorU32(ImGuiCol_Text), begin, end, width);
   return clicked;
+}
+
+void hover_text(std::string_view text, ImGuiHoveredFlags flags, float wrap_width) {
+  if (!ImGui::IsItemHovered(flags)) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  ImGui::BeginTooltip();
+  {
+    // The default font is the body text's.
+    FontScope font(io.FontDefault, io.FontDefault->FontSize * io.FontGlobalScale);
+    ImGui::PushStyleColor(ImGuiCol_Text, theme_colour(ImGuiCol_Text));
+    if (wrap_width > 0.0f) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    if (wrap_width > 0.0f) ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  }
+  ImGui::EndTooltip();
 }
 
 float room() {
@@ -210,12 +353,14 @@ float room() {
   return std::max(ImGui::GetContentRegionAvail().x, 1.0f);
 }
 
-void same_line_or_wrap(float width) {
+bool same_line_or_wrap(float width) {
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float right = ImGui::GetItemRectMax().x + spacing + width;
   const float edge = ImGui::GetCursorScreenPos().x + room();
   ImGui::SameLine();
-  if (right > edge + spacing) ImGui::NewLine();
+  if (right <= edge + spacing) return true;
+  ImGui::NewLine();
+  return false;
 }
 
 void vspace(float height) {

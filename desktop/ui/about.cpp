@@ -1,6 +1,7 @@
 // The About window's contents.
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
+#include "shell/widgets.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -26,11 +27,11 @@ void draw_about(const desktop::Palette& palette) {
   }
   wrapped(text.version);
   wrapped(text.catalog);
-  ImGui::Dummy(ImVec2(0, 6));
+  shell::vspace(6.0f);
   wrapped(text.offline);
-  ImGui::Dummy(ImVec2(0, 6));
+  shell::vspace(6.0f);
   small(text.keyboard);
-  ImGui::Dummy(ImVec2(0, 6));
+  shell::vspace(6.0f);
   small(text.contact);
   ImGui::PushStyleColor(ImGuiCol_Text, colour4(palette.weak));
   small(text.notices);

@@ -3,6 +3,7 @@
 // explanation card below it.
 #include <imgui.h>
 
+#include "desktop/chrome.h"
 #include "desktop/panels.h"
 #include "ui/panel_text.h"
 #include "ui/panels.h"
@@ -11,11 +12,18 @@ namespace ui {
 
 namespace {
 
-constexpr float kCopyRoom = 60.0f;  // kept free at the right of a value for Copy
+constexpr float kCopyRoom = 60.0f;     // kept free at the right of a value for Copy
+constexpr float kExactWrap = 522.0f;  // where a long exact value's hover text breaks
+
+shell::ButtonLook copy_look() {
+  shell::ButtonLook look;
+  look.size = desktop::kTextSizes.button;
+  return look;
+}
 
 void show_copy_button(const desktop::ValueLine& line) {
-  if (ImGui::Button("Copy")) ImGui::SetClipboardText(desktop::copy_text(line).c_str());
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Copy every digit");
+  if (shell::button("##copy", "Copy", copy_look())) ImGui::SetClipboardText(desktop::copy_text(line).c_str());
+  shell::hover_text("Copy every digit");
 }
 
 void show_value_line(const desktop::ValueLine& line, const desktop::Palette& palette) {
@@ -31,14 +39,8 @@ void show_value_line(const desktop::ValueLine& line, const desktop::Palette& pal
   if (!unit.empty()) runs.push_back({unit, text::sans(16.0f, palette.text)});
   ImGui::BeginGroup();
   shell::rich_text(runs, room - kCopyRoom);
-  if (ImGui::IsItemHovered()) {
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 36.0f);
-    ImGui::TextUnformatted(line.exact.c_str());
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-  }
-  const float button = ImGui::CalcTextSize("Copy").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  shell::hover_text(line.exact, 0, kExactWrap);
+  const float button = shell::layout_button("Copy", copy_look()).size.x;
   ImGui::SetCursorScreenPos(ImVec2(row.x + room - button, row.y));
   show_copy_button(line);
   ImGui::EndGroup();

@@ -1,7 +1,10 @@
 // The application object the shell runs: one update per frame.
 #include <SDL_scancode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "desktop/figures_bridge.h"
 #include "desktop/page_form.h"
@@ -9,6 +12,7 @@
 #include "shell/fonts.h"
 #include "shell/math_fonts.h"
 #include "shell/textures.h"
+#include "shell/widgets.h"
 #include "ui/keys.h"
 #include "ui/ui.h"
 
@@ -19,7 +23,7 @@ namespace {
 constexpr float kSideDefault = 330.0f;
 constexpr float kSideMin = 250.0f;
 constexpr float kSideMax = 560.0f;
-constexpr float kSplitter = 4.0f;
+constexpr float kGrab = 6.0f;  // the width of the zone that drags the side panel's edge
 
 std::shared_ptr<void> upload(const desktop::FigureView& figure) {
   const desktop::FigureImage& image = *figure.image;
@@ -43,24 +47,32 @@ class DesktopUi final : public shell::App {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->WorkPos);
     ImGui::SetNextWindowSize(viewport->WorkSize);
+    // The root fills the window edge to edge: no padding, no rounded corners
+    // or border that would show the clear colour.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, colour4(palette.bg));
     ImGui::Begin("##root", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PopStyleVar(2);
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar(3);
 
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
     panel("##top", ImVec2(0, 0), palette.panel, palette.border, ImVec2(14, 9), true,
           [&] { draw_top_bar(app, palette); });
+    const float below = ImGui::GetItemRectMax().y;  // the bar's bottom edge
     const float room = ImGui::GetContentRegionAvail().x;
-    // Within its limits, and never wider than the room left beside the splitter.
-    side_width_ = std::min(std::clamp(side_width_, kSideMin, kSideMax), std::max(room - kSplitter, 0.0f));
+    // Within its limits, and never wider than the room left.
+    side_width_ = std::min(std::clamp(side_width_, kSideMin, kSideMax), std::max(room, 0.0f));
+    // The side panel's top hairline is the bar's own line; the central panel
+    // starts right under it, at the side panel's edge.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, below - 1.0f));
     panel("##side", ImVec2(side_width_, 0), palette.panel, palette.border, ImVec2(12, 12), false,
           [&] { draw_side_panel(app, palette); });
-    ImGui::SameLine(0, 0);
-    splitter();
-    ImGui::SameLine(0, 0);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + side_width_, below));
     central(app, palette, keys);
+    splitter(origin.x, below);
     ImGui::End();
     ImGui::PopStyleColor();
 
@@ -102,7 +114,7 @@ class DesktopUi final : public shell::App {
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
     ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysUseWindowPadding;
     if (auto_height) {
-      size.y = ImGui::GetFrameHeight() + margin.y * 2;
+      size.y = shell::widget_height() + margin.y * 2;
       flags |= ImGuiWindowFlags_NoScrollbar;
     }
     ImGui::BeginChild(id, size, true, flags);
@@ -112,10 +124,19 @@ class DesktopUi final : public shell::App {
     ImGui::PopStyleColor(2);
   }
 
-  void splitter() {
-    ImGui::InvisibleButton("##split", ImVec2(kSplitter, ImGui::GetContentRegionAvail().y));
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActive()) side_width_ += ImGui::GetIO().MouseDelta.x;
+  // The side panel's edge can be dragged. The grab zone straddles the
+  // edge over both panels' margins, so it takes no width of its own.
+  void splitter(float left, float top) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float edge = left + side_width_;
+    const bool over = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && io.MousePos.y >= top &&
+                      std::abs(io.MousePos.x - edge) <= kGrab * 0.5f;
+    // Followed by the pointer's place, not its motion: the frame of the
+    // press may carry a motion from before it.
+    if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) grab_ = io.MousePos.x - side_width_;
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) grab_.reset();
+    if (grab_) side_width_ = io.MousePos.x - *grab_;
+    if (over || grab_) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
   }
 
   void central(desktop::DesktopApp& app, const desktop::Palette& palette, const desktop::KeyRecord& keys) {
@@ -140,6 +161,7 @@ class DesktopUi final : public shell::App {
   std::unique_ptr<desktop::DesktopApp> app_;
   bool styled_dark_;
   float side_width_ = kSideDefault;
+  std::optional<float> grab_;  // while the edge is dragged: the pointer's distance from it
 };
 
 }  // namespace

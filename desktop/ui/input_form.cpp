@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/chrome.h"
+
 #include "ui/panel_text.h"
 
 namespace ui {
@@ -16,6 +18,8 @@ namespace {
 
 constexpr std::uint32_t kComputeFill = 0xe0306f;
 constexpr float kColumnGap = 16.0f;
+const ImVec2 kActionButton(110.0f, 30.0f);  // Compute, at least
+const ImVec2 kResetButton(80.0f, 30.0f);
 
 void show_target_choices(desktop::CapabilityForm& form) {
   for (const desktop::FormRow& row : form.rows) {
@@ -27,10 +31,16 @@ void show_target_choices(desktop::CapabilityForm& form) {
 
 void show_target_selector(desktop::CapabilityPage& page, float width) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
-  shell::styled_text(desktop::kFindLabel, text::bold(14.5f));
+  const shell::TextStyle label = text::bold(14.5f);
   const float selector = desktop::target_selector_width(width);
-  ImGui::SameLine();
-  if (ImGui::GetCursorScreenPos().x + selector > start.x + width) ImGui::NewLine();
+  const float label_width = shell::measure(desktop::kFindLabel, label).x;
+  const bool beside = start.x + label_width + ImGui::GetStyle().ItemSpacing.x + selector <= start.x + width;
+  // Beside the list, "Find" sits on the baseline of the list's text.
+  if (beside) shell::text_on_baseline(shell::field_baseline(), label);
+  shell::styled_text(desktop::kFindLabel, label);
+  if (beside)
+    ImGui::SameLine();
+  shell::LeastHeight height;
   ImGui::SetNextItemWidth(selector);
   const std::string id = "##find-" + page.key;
   const std::string shown = desktop::target_shown(page.form);
@@ -73,6 +83,7 @@ void show_field_editor(desktop::FormRow& row, std::size_t position, float width,
   const desktop::Editor editor = desktop::editor_for(row);
   const float editor_width = desktop::value_editor_width(row, width);
   ImGui::PushID(static_cast<int>(position));
+  shell::LeastHeight height;  // text fields and lists alike
   if (editor.kind == desktop::EditorKind::List) {
     show_choice_list(row, position, editor_width, editor);
   } else {
@@ -87,56 +98,56 @@ void show_field_editor(desktop::FormRow& row, std::size_t position, float width,
     ImGui::SetNextItemWidth(desktop::kUnitFieldWidth);
     ImGui::InputText("##unit", &row.unit);
     if (desktop::field_enter_computes(ImGui::IsItemDeactivated(), keys)) clicks.compute = true;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", desktop::unit_tooltip(row).c_str());
+    shell::hover_text(desktop::unit_tooltip(row));
   }
   ImGui::PopID();
 }
 
-// A small turning arc, as tall as an interactive widget.
-void spinner(std::uint32_t rgb) {
-  const float size = ImGui::GetFrameHeight();
+// A small turning arc, as tall as an interactive widget, in the middle of a
+// row `row_height` tall.
+void spinner(std::uint32_t rgb, float row_height) {
+  const float size = shell::widget_height();
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(size, size));
-  const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+  ImGui::Dummy(ImVec2(size, row_height));
+  const ImVec2 centre(at.x + size * 0.5f, at.y + row_height * 0.5f);
   const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->PathArcTo(centre, size * 0.35f, start, start + 4.2f, 24);
   draw->PathStroke(colour(rgb), 0, 2.5f);
 }
 
-bool sized_button(const char* label, float min_width, float min_height, ImFont* font) {
-  if (font != nullptr) ImGui::PushFont(font);
-  const ImVec2 text = ImGui::CalcTextSize(label);
-  const ImVec2 pad = ImGui::GetStyle().FramePadding;
-  const bool clicked = ImGui::Button(label, ImVec2(std::max(text.x + 2 * pad.x, min_width),
-                                                    std::max(text.y + 2 * pad.y, min_height)));
-  if (font != nullptr) ImGui::PopFont();
-  return clicked;
-}
-
 void show_form_actions(const desktop::CapabilityPage& page, const desktop::Palette& palette,
                        desktop::PageClicks& clicks) {
+  shell::ButtonLook compute;
+  compute.size = desktop::kTextSizes.button;
+  compute.font = shell::family_font(shell::kBold, compute.size);
+  compute.least = kActionButton;
   ImGui::BeginDisabled(page.busy);
   ImGui::PushStyleColor(ImGuiCol_Button, colour4(kComputeFill));
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, colour4(kComputeFill, 0.88f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, colour4(kComputeFill, 0.75f));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32_WHITE);
-  if (sized_button("Compute", 110.0f, 30.0f, shell::family_font(shell::kBold, ImGui::GetFontSize()))) clicks.compute = true;
+  if (shell::button("##compute", "Compute", compute)) clicks.compute = true;
   ImGui::PopStyleColor(4);
   ImGui::EndDisabled();
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", desktop::kComputeTooltip.data());
-  shell::same_line_or_wrap(80.0f);
-  if (sized_button("Reset", 80.0f, 30.0f, nullptr)) clicks.reset = true;
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", desktop::kResetTooltip.data());
+  shell::hover_text(desktop::kComputeTooltip, ImGuiHoveredFlags_AllowWhenDisabled);
+  shell::ButtonLook reset;
+  reset.size = desktop::kTextSizes.button;
+  reset.least = kResetButton;
+  const shell::ButtonLayout reset_layout = shell::layout_button("Reset", reset);
+  shell::same_line_or_wrap(reset_layout.size.x);
+  if (shell::button("##reset", "Reset", reset)) clicks.reset = true;
+  shell::hover_text(desktop::kResetTooltip);
+  const float row_height = ImGui::GetItemRectSize().y;
   if (page.busy) {
-    shell::same_line_or_wrap(ImGui::GetFrameHeight());
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(30.0f - ImGui::GetFrameHeight(), 0.0f) * 0.5f);
-    spinner(palette.accent);
+    shell::same_line_or_wrap(shell::widget_height());
+    spinner(palette.accent, row_height);
   }
-  const float note = ImGui::CalcTextSize(desktop::kOfflineNote.data()).x * 12.0f / ImGui::GetFontSize();
-  shell::same_line_or_wrap(note);
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 8.0f);
-  shell::styled_text(desktop::kOfflineNote, text::small(palette.weak));
+  // Beside the buttons the note sits on the baseline of their text; when the
+  // row wraps it starts the next line like any other item.
+  const shell::TextStyle note = text::small(palette.weak);
+  if (shell::same_line_or_wrap(shell::measure(desktop::kOfflineNote, note).x)) shell::text_on_baseline(reset_layout.baseline, note);
+  shell::styled_text(desktop::kOfflineNote, note);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "desktop/asking.h"
+#include "desktop/chrome.h"
 #include "desktop/data.h"
 #include "desktop/math_paint.h"
 #include "desktop/page_form.h"
@@ -38,7 +39,7 @@ void show_equation(const desktop::CapData& cap, float width, const desktop::Pale
   style.radius = 8.0f;
   style.fill = colour(palette.inset);
   style.stroke = colour(palette.border);
-  style.space_after = 4.0f;
+  style.space_after = 0.0f;
   shell::box("equation", width, style, [&] {
     // An equation too wide even at its floor size is cut at the box's edge,
     // not drawn over it.
@@ -68,13 +69,12 @@ void show_capability_header(const desktop::CapabilityPage& page, float width, co
   shell::styled_text(page.title, text::bold(24.0f));
   if (page.cap == nullptr) return;
   const desktop::CapData& cap = *page.cap;
-  const bool equation = !cap.eq.empty() || cap.math;
-  if (equation) {
+  if (!cap.eq.empty() || cap.math) {
     shell::vspace(4.0f);
-    show_equation(cap, width, palette);  // leaves its 4 points below
+    show_equation(cap, width, palette);
   }
   if (!cap.purpose.empty()) {
-    if (!equation) shell::vspace(4.0f);
+    shell::vspace(4.0f);
     shell::styled_text(cap.purpose, text::body());
   }
   if (!cap.conditions.empty()) {
@@ -89,25 +89,11 @@ void show_your_question(const desktop::DesktopApp& app, const desktop::Palette& 
                      text::face(desktop::kMathItalicFamily, 14.5f, colour(palette.weak)));
 }
 
-// A label then buttons in one row that wraps; returns the clicked button.
+// A label then buttons in one row that wraps, all in the small text style;
+// returns the clicked button.
 std::optional<std::size_t> button_row(std::string_view label, const std::vector<std::string>& buttons,
                                       const desktop::Palette& palette) {
-  std::optional<std::size_t> clicked;
-  shell::styled_text(label, text::small(palette.weak));
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
-    const float wanted = ImGui::CalcTextSize(buttons[i].c_str()).x * 12.0f / ImGui::GetFontSize() +
-                         2 * ImGui::GetStyle().FramePadding.x;
-    shell::same_line_or_wrap(wanted);
-    ImGui::PushFont(shell::family_font(shell::kProportional, 12.0f));
-    const float scale = 12.0f / ImGui::GetFontSize();
-    ImGui::SetWindowFontScale(scale);
-    if (shell::wrapping_button("##b", buttons[i], shell::room())) clicked = i;
-    ImGui::SetWindowFontScale(1.0f);
-    ImGui::PopFont();
-    ImGui::PopID();
-  }
-  return clicked;
+  return shell::wrapping_button_row(label, text::small(palette.weak), buttons, desktop::kTextSizes.small);
 }
 
 // The card of a question that was not read: its message and the closest

@@ -36,13 +36,19 @@ bool link(const std::string& text, ImU32 colour) {
   return clicked;
 }
 
-// One hit: title, then model and topic in the small style; clickable over
-// its whole frame.
+// One hit: title, then model and topic in the small style, each wrapping
+// onto more lines rather than being cut; clickable over its whole frame.
 bool hit_row(const desktop::SearchHit& hit, std::size_t index, bool highlighted, bool dark,
              const desktop::Palette& palette) {
   const float width = ImGui::GetContentRegionAvail().x;
+  const float text_width = std::max(width - 2.0f * kRowMargin.x, 1.0f);
+  const shell::TextStyle title{ImGui::GetFont(), ImGui::GetFontSize(), colour(palette.text)};
   const float small = desktop::kTextSizes.small;
-  const float height = kRowMargin.y * 2 + ImGui::GetTextLineHeight() + small * 1.2f;
+  const shell::TextStyle place{shell::family_font(shell::kProportional, small), small, colour(palette.weak)};
+  const std::string second = hit.model_display + " · " + hit.topic;
+  const ImVec2 title_size = shell::measure(hit.title, title, text_width);
+  const ImVec2 second_size = shell::measure(second, place, text_width);
+  const float height = kRowMargin.y * 2 + title_size.y + second_size.y;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(index));
   const bool clicked = ImGui::InvisibleButton("##hit", ImVec2(width, height));
@@ -57,20 +63,12 @@ bool hit_row(const desktop::SearchHit& hit, std::size_t index, bool highlighted,
   } else if (hovered) {
     draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height), colour(palette.border, 120), 6.0f);
   }
-  const ImVec4 clip(at.x, at.y, at.x + width - kRowMargin.x, at.y + height);
   const ImVec2 text_at(at.x + kRowMargin.x, at.y + kRowMargin.y);
-  // A title wider than the row ends in an ellipsis; the pointer shows it whole.
-  const float right = at.x + width - kRowMargin.x;
-  ImGui::PushStyleColor(ImGuiCol_Text, colour(palette.text));
-  ImGui::RenderTextEllipsis(draw, text_at, ImVec2(right, text_at.y + ImGui::GetTextLineHeight()), right, right,
-                            hit.title.c_str(), nullptr, nullptr);
-  ImGui::PopStyleColor();
-  if (hovered && ImGui::CalcTextSize(hit.title.c_str()).x > right - text_at.x)
-    ImGui::SetTooltip("%s", hit.title.c_str());
-  const std::string second = hit.model_display + " · " + hit.topic;
-  draw->AddText(shell::family_font(shell::kProportional, small), small,
-                ImVec2(text_at.x, text_at.y + ImGui::GetTextLineHeight()), colour(palette.weak), second.c_str(),
-                nullptr, 0.0f, &clip);
+  draw->AddText(title.font, title.size, text_at, title.colour, hit.title.c_str(), nullptr, text_width);
+  draw->AddText(place.font, place.size, ImVec2(text_at.x, text_at.y + title_size.y), place.colour, second.c_str(),
+                nullptr, text_width);
+  // A title that takes more than one line is also shown whole on one.
+  if (shell::measure(hit.title, title).x > text_width) shell::hover_text(hit.title);
   return clicked;
 }
 
@@ -82,7 +80,6 @@ void hit_list(desktop::DesktopApp& app, const std::vector<desktop::SearchHit>& h
     return;
   }
   std::optional<std::size_t> clicked;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const bool highlighted = i == app.highlight;
     if (hit_row(hits[i], i, highlighted, app.dark, palette)) clicked = i;
@@ -91,7 +88,6 @@ void hit_list(desktop::DesktopApp& app, const std::vector<desktop::SearchHit>& h
       ImGui::ScrollToBringRectIntoView(window, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
     }
   }
-  ImGui::PopStyleVar();
   if (clicked) desktop::open_capability(app, hits[*clicked].model_id, hits[*clicked].key, true);
 }
 
@@ -102,7 +98,7 @@ void topic_capabilities(const desktop::IndexModel& model, const desktop::IndexTo
   for (const desktop::IndexCapability& cap : topic.caps) {
     const bool selected = open && open->model == model.id && open->key == cap.key;
     ImGui::PushID(cap.key.c_str());
-    if (ImGui::Selectable(cap.title.c_str(), selected)) chosen = Choice{model.id, cap.key};
+    if (shell::wrapping_selectable("##cap", cap.title, selected)) chosen = Choice{model.id, cap.key};
     if (selected && revealing) ImGui::SetScrollHereY(0.5f);
     ImGui::PopID();
   }
@@ -131,6 +127,7 @@ bool model_overview(const desktop::IndexModel& model, const std::optional<Choice
       ImGui::PushStyleColor(ImGuiCol_Header, colour4(palette.panel, 0.0f));
       ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colour4(palette.border));
       ImGui::PushStyleColor(ImGuiCol_HeaderActive, colour4(palette.border));
+      shell::LeastHeight height;
       ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
       open_header = ImGui::CollapsingHeader(topic.name.c_str());
       ImGui::PopStyleVar();
@@ -180,17 +177,21 @@ void draw_side_panel(desktop::DesktopApp& app, const desktop::Palette& palette) 
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
   }
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
-  ImGui::SetNextItemWidth(-FLT_MIN);
-  const std::string hint(desktop::kSearchHint);
-  if (ImGui::InputTextWithHint("##search", hint.c_str(), &app.search)) app.highlight = 0;
-  ImGui::PopStyleVar();
-  const bool lost_focus = ImGui::IsItemDeactivated();
+  bool lost_focus = false;
+  bool focused = false;
+  {
+    shell::LeastHeight height(8.0f);
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    const std::string hint(desktop::kSearchHint);
+    if (ImGui::InputTextWithHint("##search", hint.c_str(), &app.search)) app.highlight = 0;
+    lost_focus = ImGui::IsItemDeactivated();
+    focused = ImGui::IsItemActive();
+  }
 
   const std::vector<desktop::SearchHit> hits = desktop::search_capabilities(app.search, desktop::kSearchLimit);
 
   desktop::SearchBoxKeys keys;
-  keys.focused = ImGui::IsItemActive() || escape;
+  keys.focused = focused || escape;
   keys.down = key_pressed(key_index(ImGuiKey_DownArrow));
   keys.up = key_pressed(key_index(ImGuiKey_UpArrow));
   keys.escape = escape;

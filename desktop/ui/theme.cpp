@@ -1,8 +1,7 @@
 // Fonts and the toolkit's style in the colours of a theme.
-#include <algorithm>
-
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
+#include "shell/widgets.h"
 #include "ui/ui.h"
 
 namespace ui {
@@ -11,16 +10,23 @@ namespace {
 
 ImVec4 vec(desktop::Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
+// A colour written with premultiplied alpha, as ImGui takes it: straight.
+ImVec4 straight(desktop::Rgba premultiplied) {
+  if (premultiplied.a == 0) return ImVec4(0, 0, 0, 0);
+  const float a = premultiplied.a / 255.0f;
+  return ImVec4(premultiplied.r / 255.0f / a, premultiplied.g / 255.0f / a, premultiplied.b / 255.0f / a, a);
+}
+
 }  // namespace
 
 void install_fonts() { shell::install_fonts(); }
 
 void set_text_styles(ImGuiStyle& style) {
   style.ItemSpacing = ImVec2(desktop::kItemSpacingX, desktop::kItemSpacingY);
-  // ImGui makes a widget as tall as its text plus the padding above and
-  // below: the padding that gives 14.5-point body text the 26-point height.
-  const float pad_y = std::max(desktop::kButtonPaddingY, (desktop::kWidgetHeight - desktop::kTextSizes.body) / 2.0f);
-  style.FramePadding = ImVec2(desktop::kButtonPaddingX, pad_y);
+  style.FramePadding = ImVec2(desktop::kButtonPaddingX, desktop::kButtonPaddingY);
+  // ImGui has no least height of its own: the shell's buttons and one-line
+  // fields keep to it.
+  shell::set_widget_height(desktop::kWidgetHeight);
 }
 
 void apply_theme(bool dark) {
@@ -40,7 +46,7 @@ void apply_theme(bool dark) {
   c[ImGuiCol_Text] = vec(t.text);
   c[ImGuiCol_Border] = vec(t.border);
   c[ImGuiCol_Separator] = vec(t.border);
-  c[ImGuiCol_TextSelectedBg] = vec(t.selection);
+  c[ImGuiCol_TextSelectedBg] = straight(t.selection);
   c[ImGuiCol_NavHighlight] = vec(t.accent);
   c[ImGuiCol_CheckMark] = vec(t.accent);
   c[ImGuiCol_SliderGrab] = vec(t.accent);

@@ -123,7 +123,8 @@ TEST_F(Gui, TextIsDrawnFromTheNearestLargerBakedSize) {
     float size;
     float baked;
   };
-  const Case cases[] = {{"proportional", 14.5f, 14.5f}, {"proportional", 14.0f, 14.5f}, {"proportional", 11.0f, 12.0f},
+  const Case cases[] = {{"proportional", 14.5f, 14.5f}, {"proportional", 14.0f, 14.0f}, {"proportional", 14.2f, 14.5f},
+                        {"bold", 14.0f, 14.0f},         {"proportional", 11.0f, 12.0f},
                         {"proportional", 40.0f, 24.0f}, {"prose", 13.0f, 13.5f},        {"bold", 22.0f, 22.0f},
                         {"bold", 26.0f, 26.0f},         {"monospace", 17.0f, 17.0f},
                         {"math", 15.5f, 16.0f},         {"math", 11.625f, 12.0f},       {"unknown", 12.0f, 12.0f}};
@@ -208,7 +209,6 @@ TEST_F(Gui, ThemeSwitchLeavesTheOtherThemesColoursAndKeepsSpacing) {
     const ImGuiStyle& s = ImGui::GetStyle();
     EXPECT_TRUE(same(s.Colors[ImGuiCol_Text], t.text));
     EXPECT_TRUE(same(s.Colors[ImGuiCol_Border], t.border));
-    EXPECT_TRUE(same(s.Colors[ImGuiCol_TextSelectedBg], t.selection));
     EXPECT_TRUE(same(s.Colors[ImGuiCol_FrameBg], t.extreme));
     EXPECT_TRUE(same(s.Colors[ImGuiCol_WindowBg], t.window));
     EXPECT_EQ(s.WindowRounding, 10.0f);
@@ -216,7 +216,33 @@ TEST_F(Gui, ThemeSwitchLeavesTheOtherThemesColoursAndKeepsSpacing) {
     EXPECT_EQ(s.ItemSpacing.x, 8.0f);
     EXPECT_EQ(s.ItemSpacing.y, 7.0f);
     EXPECT_EQ(s.FramePadding.x, 10.0f);
-    frame([] { EXPECT_FLOAT_EQ(ImGui::GetFrameHeight(), 26.0f); });
+    EXPECT_EQ(s.FramePadding.y, 5.0f);
+    EXPECT_EQ(shell::widget_height(), 26.0f);
+  }
+}
+
+// The selection is the accent at 45 % (dark) or 25 % (light) opacity: the
+// theme's premultiplied colour handed to ImGui, which blends straight alpha,
+// gives that over the field it selects in.
+TEST_F(Gui, SelectionBlendsToTheAccentAtItsOpacity) {
+  const struct {
+    bool dark;
+    desktop::Rgba field;
+    desktop::Rgba seen;
+  } cases[] = {{true, {0x14, 0x13, 0x1a, 255}, {0x7e, 0x33, 0x50, 255}},
+               {false, {0xfa, 0xf9, 0xfc, 255}, {0xf3, 0xc6, 0xd9, 255}}};
+  for (const auto& c : cases) {
+    ui::apply_theme(c.dark);
+    const ImU32 packed = ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_TextSelectedBg]);
+    const float alpha = static_cast<float>((packed >> IM_COL32_A_SHIFT) & 0xff) / 255.0f;
+    auto over = [&](int shift, std::uint8_t field) {
+      const float channel = static_cast<float>((packed >> shift) & 0xff);
+      return static_cast<int>(channel * alpha + field * (1.0f - alpha) + 0.5f);
+    };
+    EXPECT_NEAR(over(IM_COL32_R_SHIFT, c.field.r), c.seen.r, 1) << c.dark;
+    EXPECT_NEAR(over(IM_COL32_G_SHIFT, c.field.g), c.seen.g, 1) << c.dark;
+    EXPECT_NEAR(over(IM_COL32_B_SHIFT, c.field.b), c.seen.b, 1) << c.dark;
+    EXPECT_EQ(static_cast<int>(alpha * 255.0f + 0.5f), desktop::theme_colours(c.dark).selection.a);
   }
 }
 

@@ -13,37 +13,24 @@
 
 #include "desktop/app_state.h"
 #include "hp/lib.h"
-#include "shell/headless.h"
 #include "shell/widgets.h"
+#include "tests/gui/page_frame.h"
 #include "ui/panels.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr float kLeft = 40.0f;
+using gui_test::kLeft;
 constexpr float kFringe = 1.5f;  // anti-aliasing outside a hairline
 
-class PanelsGui : public ::testing::Test {
+class PanelsGui : public gui_test::PageFrame {
  protected:
-  shell::HeadlessGui gui_{[] {
-                            ui::install_fonts();
-                            ui::apply_theme(false);
-                          },
-                          ImVec2(1400, 4000)};
+  PanelsGui() : PageFrame(false, ImVec2(1400, 4000)) {}
 
   // Draws one frame with `body` at x = kLeft; returns the horizontal extent
   // of everything drawn.
   std::pair<float, float> frame(const std::function<void()>& body) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-    ImGui::SetCursorScreenPos(ImVec2(kLeft, 10));
-    ImGui::BeginGroup();  // as the page column is
-    body();
-    ImGui::EndGroup();
-    ImGui::End();
-    ImGui::Render();
+    draw_page(body);
     float lo = FLT_MAX;
     float hi = -FLT_MAX;
     const ImDrawData* data = ImGui::GetDrawData();

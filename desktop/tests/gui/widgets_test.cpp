@@ -17,15 +17,15 @@
 #include "desktop/app_state.h"
 #include "desktop/chrome.h"
 #include "shell/fonts.h"
-#include "shell/headless.h"
 #include "shell/widgets.h"
+#include "tests/gui/page_frame.h"
 #include "ui/input_form.h"
 #include "ui/ui.h"
 
 namespace {
 
-constexpr float kLeft = 40.0f;
-constexpr float kTop = 10.0f;
+using gui_test::kLeft;
+using gui_test::kTop;
 
 struct Extent {
   float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
@@ -42,28 +42,9 @@ struct Extent {
 // Proportional text at `size` points, measurable outside a frame.
 shell::TextStyle sans(float size) { return {shell::family_font(shell::kProportional, size), size, 0}; }
 
-class Widgets : public ::testing::Test {
+class Widgets : public gui_test::PageFrame {
  protected:
-  shell::HeadlessGui gui_{[] {
-                            ui::install_fonts();
-                            ui::apply_theme(true);
-                          },
-                          ImVec2(1400, 1000)};
-
-  // One frame with `body` drawn from (kLeft, kTop) in a window without
-  // background; what it drew stays readable until the next frame.
-  void frame(const std::function<void()>& body) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-    ImGui::SetCursorScreenPos(ImVec2(kLeft, kTop));
-    ImGui::BeginGroup();
-    body();
-    ImGui::EndGroup();
-    ImGui::End();
-    ImGui::Render();
-  }
+  Widgets() : PageFrame(true, ImVec2(1400, 1000)) {}
 
   static ImU32 style_colour(ImGuiCol which) { return ImGui::GetColorU32(ImGui::GetStyle().Colors[which]); }
 
@@ -125,7 +106,7 @@ TEST_F(Widgets, FramedContentStartsAtItsInnerMargin) {
     ImVec2 last;
     ImVec2 box_min;
     ImVec2 box_max;
-    frame([&] {
+    draw_page([&] {
       shell::box("box", 400.0f, style, [&] {
         shell::styled_text("First line", {nullptr, 14.5f, 0});
         text = ImGui::GetItemRectMin();
@@ -150,7 +131,7 @@ TEST_F(Widgets, ButtonsAreLaidOutAndDrawnAtTheirSize) {
   for (float size : {12.0f, 14.0f}) {
     const float width = shell::measure(text, sans(size)).x;
     ImVec2 one;
-    frame([&] {
+    draw_page([&] {
       shell::wrapping_button("b", text, 1000.0f, size);
       one = ImGui::GetItemRectSize();
     });
@@ -160,7 +141,7 @@ TEST_F(Widgets, ButtonsAreLaidOutAndDrawnAtTheirSize) {
     EXPECT_NEAR(ink.x1 - ink.x0, width, 3.0f) << "drawn at " << size << " points";
 
     ImVec2 two;
-    frame([&] {
+    draw_page([&] {
       shell::wrapping_button("b", text, width * 0.7f + 20.0f, size);
       two = ImGui::GetItemRectSize();
     });
@@ -173,7 +154,7 @@ TEST_F(Widgets, ButtonsAreLaidOutAndDrawnAtTheirSize) {
 TEST_F(Widgets, ButtonsHaveTheOutlineOfInactiveWidgets) {
   ImVec2 min;
   ImVec2 max;
-  frame([&] {
+  draw_page([&] {
     shell::wrapping_button("b", "Body mass index", 1000.0f);
     min = ImGui::GetItemRectMin();
     max = ImGui::GetItemRectMax();
@@ -199,7 +180,7 @@ TEST_F(Widgets, ARowsLabelSitsOnTheBaselineOfItsButtons) {
   } labels[] = {{shell::kProportional, 12.0f}, {shell::kBold, 14.5f}};
   for (const auto& [family, label_size] : labels) {
     const shell::TextStyle label{shell::family_font(family, label_size), label_size, label_colour};
-    frame([&] {
+    draw_page([&] {
       ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 600.0f);
       shell::wrapping_button_row("FILE LIST", label, buttons, 12.0f);
       ImGui::PopTextWrapPos();
@@ -215,7 +196,7 @@ TEST_F(Widgets, ARowsLabelSitsOnTheBaselineOfItsButtons) {
   ImVec2 label_min;
   ImVec2 label_max;
   ImVec2 first_button;
-  frame([&] {
+  draw_page([&] {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 90.0f);
     ImGui::PushID("row");
     shell::wrapping_button_row("FILE LIST", {nullptr, 12.0f, label_colour}, buttons, 12.0f);
@@ -236,7 +217,7 @@ TEST_F(Widgets, ARowsLabelSitsOnTheBaselineOfItsButtons) {
 TEST_F(Widgets, SelectableTitlesWrapInsteadOfBeingCut) {
   const std::string title = "Body surface area (DuBois, Mosteller, Haycock, Gehan-George)";
   ImVec2 size;
-  frame([&] {
+  draw_page([&] {
     ImGui::BeginChild("list", ImVec2(220, 300));
     shell::wrapping_selectable("cap", title, false);
     size = ImGui::GetItemRectSize();
@@ -267,10 +248,10 @@ TEST_F(Widgets, HoverTextsAreInTheBodyStyle) {
     shell::hover_text("HIT THE LINE");
     ImGui::PopStyleColor();
   };
-  frame(draw);
+  draw_page(draw);
   ImGui::GetIO().MousePos = centre;
-  frame(draw);
-  frame(draw);
+  draw_page(draw);
+  draw_page(draw);
   const ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
   ASSERT_NE(tooltip, nullptr);
   ASSERT_TRUE(tooltip->WasActive);
@@ -286,7 +267,7 @@ TEST_F(Widgets, TopBarItemsShareOneHeightAndBaseline) {
   desktop::DesktopApp app;
   app.dark = true;
   const desktop::Palette& palette = desktop::palette(true);
-  frame([&] {
+  draw_page([&] {
     ImGui::BeginChild("bar", ImVec2(1200, 60), false, ImGuiWindowFlags_NoBackground);
     ui::draw_top_bar(app, palette);
     ImGui::EndChild();
@@ -322,7 +303,7 @@ TEST_F(Widgets, TheOfflineNoteSitsOnTheActionRowsBaseline) {
     desktop::CapabilityPage page;
     desktop::PageClicks clicks;
     float card_bottom = 0.0f;
-    frame([&] {
+    draw_page([&] {
       shell::BoxStyle card;
       card.space_after = 0;
       shell::box("form", width, card, [&] { ui::show_input_form(page, width - 32.0f, palette, {}, {}, clicks); });

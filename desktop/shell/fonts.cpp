@@ -84,10 +84,11 @@ const ImWchar* baked_ranges() {
 
 // One family: its faces in order (a later face adds only the glyphs the
 // earlier ones lack) and the sizes in points it is baked at. Sizes cover
-// the text styles (12 small, 13.5 list labels, 14 buttons (also bold, for
-// Compute) and code, 14.5 body, 17 value names in monospace, 19 product name and values, 22
-// headings, 24 page and About titles, 26 the model's display name) and the
-// typesetter's continuous sizes: text is never drawn larger than baked.
+// the text styles (12 small, 13.5 list labels, 14 buttons (bold too, for
+// Compute) and code, 14.5 body, 17 value names in monospace, 19 product
+// name and values, 22 headings, 24 page and About titles, 26 the model's
+// display name) and the typesetter's continuous sizes: text is never drawn
+// larger than baked.
 struct Family {
   std::string_view name;
   std::initializer_list<std::string_view (*)()> faces;

@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "desktop/chrome.h"
-
 #include "ui/panel_text.h"
 
 namespace ui {
@@ -38,8 +37,7 @@ void show_target_selector(desktop::CapabilityPage& page, float width) {
   // Beside the list, "Find" sits on the baseline of the list's text.
   if (beside) shell::text_on_baseline(shell::field_baseline(), label);
   shell::styled_text(desktop::kFindLabel, label);
-  if (beside)
-    ImGui::SameLine();
+  if (beside) ImGui::SameLine();
   shell::LeastHeight height;
   ImGui::SetNextItemWidth(selector);
   const std::string id = "##find-" + page.key;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "desktop/asking.h"
-#include "desktop/search.h"
 #include "qo/ask/ask.h"
 
 namespace desktop {
@@ -75,7 +74,8 @@ void open_capability(DesktopApp& app, std::string_view model_id, std::string_vie
     page->title = page->key;
     std::replace(page->title.begin(), page->title.end(), '_', ' ');
   }
-  page->topic = search_records(model_id, key, {}, 0.0f, {}).topic;  // the first catalog topic listing the key
+  if (const IndexModel* entry = find_index_model(load_catalog_index(), model_id))
+    if (const std::optional<IndexListing> listed = find_index_listing(*entry, key)) page->topic = listed->topic->name;
   page->form = std::move(*form);
   page->model = model;
   page->dark = app.dark;

@@ -96,6 +96,13 @@ const IndexModel* find_index_model(const CatalogIndex& index, std::string_view m
   return nullptr;
 }
 
+std::optional<IndexListing> find_index_listing(const IndexModel& model, std::string_view key) {
+  for (const IndexTopic& topic : model.topics)
+    for (const IndexCapability& cap : topic.caps)
+      if (cap.key == key) return IndexListing{&topic, &cap};
+  return std::nullopt;
+}
+
 std::string window_title(const CatalogIndex& index, std::string_view model_id) {
   const IndexModel* model = find_index_model(index, model_id);
   return model ? "Morvane " + model->display : "Morvane";

@@ -50,13 +50,10 @@ SearchHit search_records(const CatalogIndex& catalog, std::string_view model_id,
   const IndexModel* entry = find_index_model(catalog, model_id);
   hit.model_display = entry != nullptr ? entry->display : std::string(model_id);
   if (entry != nullptr) {
-    for (const IndexTopic& t : entry->topics) {
-      for (const IndexCapability& cap : t.caps) {
-        if (cap.key != key) continue;
-        hit.title = cap.title;
-        hit.topic = t.name;
-        return hit;
-      }
+    if (const std::optional<IndexListing> listed = find_index_listing(*entry, key)) {
+      hit.title = listed->cap->title;
+      hit.topic = listed->topic->name;
+      return hit;
     }
   }
   hit.title = std::string(name.empty() ? key : name);

@@ -68,7 +68,7 @@ bool hit_row(const desktop::SearchHit& hit, std::size_t index, bool highlighted,
   draw->AddText(place.font, place.size, ImVec2(text_at.x, text_at.y + title_size.y), place.colour, second.c_str(),
                 nullptr, text_width);
   // A title that takes more than one line is also shown whole on one.
-  if (shell::measure(hit.title, title).x > text_width) shell::hover_text(hit.title);
+  if (title_size.y > title.size + 0.5f) shell::hover_text(hit.title);
   return clicked;
 }
 

@@ -133,6 +133,14 @@ std::string catalog_failure_message(std::string_view error);
 // The first entry of the index with this model id, or nullptr.
 const IndexModel* find_index_model(const CatalogIndex& index, std::string_view model_id);
 
+// Where a model's entry lists a capability: the first topic listing the key
+// and that listing.
+struct IndexListing {
+  const IndexTopic* topic = nullptr;
+  const IndexCapability* cap = nullptr;
+};
+std::optional<IndexListing> find_index_listing(const IndexModel& model, std::string_view key);
+
 // The window title: "Morvane " followed by the display name of the model's
 // entry, or "Morvane" alone when the index has no entry for it.
 std::string window_title(const CatalogIndex& index, std::string_view model_id);

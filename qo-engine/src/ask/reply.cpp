@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "qo/runtime/py.h"
+#include "text_parts.h"
 
 namespace qo::ask {
 
@@ -15,15 +16,6 @@ namespace {
 Json number_json(double x) {
   if (!std::isfinite(x)) return Json();
   return Json::number(float_repr(x));
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
 }
 
 }  // namespace
@@ -115,13 +107,13 @@ Json answer_record(const Pack& pack, const Candidate& c, std::string_view readin
 
   if (!c.complete()) {
     std::vector<std::string> reasons;
-    if (!c.needs.empty()) reasons.push_back("it needs: " + join(c.needs, ", "));
+    if (!c.needs.empty()) reasons.push_back("it needs: " + text_parts::join(c.needs, ", "));
     if (c.unread > 0) reasons.push_back(count_text(c.unread) + " stated value(s) could not be placed");
     reasons.insert(reasons.end(), c.doubt.begin(), c.doubt.end());
     r.set("outcome", Json(kNeedsInput));
     r.set("needs", json_text_list(c.needs));
     r.set("message", Json("This looks like " + name + ", but the question could not be read completely (" +
-                          join(reasons, "; ") + "). Check the inputs and solve it from the form."));
+                          text_parts::join(reasons, "; ") + "). Check the inputs and solve it from the form."));
     return r;
   }
   if (!run) {

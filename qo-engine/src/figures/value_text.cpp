@@ -9,6 +9,7 @@
 #include "qo/runtime/pyfmt.h"
 #include "qo/runtime/typed_input.h"
 #include "qo/runtime/utf8.h"
+#include "text_parts.h"
 
 namespace qo::figures {
 
@@ -81,12 +82,7 @@ std::vector<std::string_view> text_characters(std::string_view text) {
 }
 
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += sep;
-    out += items[i];
-  }
-  return out;
+  return text_parts::join(items, sep);
 }
 
 std::string shorten_label(std::string_view text, std::size_t n) {
